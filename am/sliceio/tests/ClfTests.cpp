@@ -6,6 +6,7 @@
 #include "am/sliceio/M2DSliceContainerIterator.h"
 #include "am/sliceio/M2DSliceIOFactory.h"
 #include "am/sliceio/M2DSliceIO_clf.h"
+#include "common/shared/MInternalUnits.h"
 #include "testsupport/RowName.h"
 #include "testsupport/TimingBounds.h"
 
@@ -286,6 +287,38 @@ TEST(ClfFormat, OnePartOneEmptyLayerLayout)
     EXPECT_EQ(NumberAt(bytes, entry[1].content), static_cast<long long>(top[1].content - 9));
 }
 
+// The part's box, six floats in file units in the order x min, y min, z min, x max, y max, z max (z of the
+// first and the last layer), and the part's slice thickness.
+TEST(ClfFormat, PartBoxAndSliceThickness)
+{
+    auto a = Part(1, "P");
+    a->SetSliceThickness(2000);
+    AddSquare(*a->AddSlicePosition(1000), 10000, 20000, 30000, true);
+    AddSquare(*a->AddSlicePosition(3000), 10000, 20000, 30000, true);
+    ClfRun run;
+    std::vector<ISource2DSlices const*> sources{a.get()};
+    ASSERT_TRUE(run.Header(sources));
+    ASSERT_TRUE(run.Layer(sources, *a, 0));
+    ASSERT_TRUE(run.Layer(sources, *a, 1));
+    ASSERT_TRUE(run.Finish(sources));
+    std::string const bytes = TrevTest::ReadBytes(run.path);
+    auto const top = TopLevel(bytes);
+    auto floatsAt = [&bytes](std::size_t at, int n) {
+        std::vector<float> values(static_cast<std::size_t>(n));
+        std::memcpy(values.data(), bytes.data() + at, 4 * static_cast<std::size_t>(n));
+        return values;
+    };
+    // The file unit, from the first layer's z.
+    double const s = 1000.0 / double(floatsAt(Children(bytes, top[1])[0].content, 1)[0]);
+    std::vector<double> const box = {10000, 20000, 1000, 40000, 50000, 3000};
+    auto const header = Children(bytes, top[0]);
+    auto const model = Children(bytes, header[4]);
+    std::vector<float> const read = floatsAt(model[2].content, 6);
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(read[i], box[i] / s, 1e-4) << i;
+    EXPECT_NEAR(floatsAt(model[3].content, 1)[0], 2000.0 / s, 1e-5);
+}
+
 struct PolygonRow
 {
     char const* what;
@@ -347,6 +380,30 @@ INSTANTIATE_TEST_SUITE_P(
                                      c->SetTypeInfo(info);
                                  },
                                  {{2, 2, 1, 4}}},
+                      PolygonRow{"closed contour ending on its start's x only",
+                                 [](M2DSlice& s) {
+                                     auto border = s.GetBorderUpdate();
+                                     M2DSliceContour* c = border->AddNewContour();
+                                     // The square of AddSquare, started at another corner.
+                                     c->AppendPoint(1000, 0);
+                                     c->AppendPoint(0, 0);
+                                     c->AppendPoint(0, 1000);
+                                     c->AppendPoint(1000, 1000);
+                                     c->SetClosed(true);
+                                     c->SetOuter(true);
+                                 },
+                                 {{0, 0, 0, 5}}},
+                      PolygonRow{"open part contour",
+                                 [](M2DSlice& s) {
+                                     auto border = s.GetBorderUpdate();
+                                     M2DSliceContour* c = border->AddNewContour();
+                                     c->AppendPoint(0, 0);
+                                     c->AppendPoint(1000, 0);
+                                     c->AppendPoint(1000, 1000);
+                                     c->SetClosed(false);
+                                     c->SetOuter(true);
+                                 },
+                                 {{0, 0, 1, 4}}},
                       PolygonRow{"three connected vectors",
                                  [](M2DSlice& s) {
                                      AddBlock(s, {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 20, 10}});
@@ -608,6 +665,9 @@ INSTANTIATE_TEST_SUITE_P(
                 HandMade("", GoodLayer(), std::string("Arcam Layer File") + '\0' + "xyz"), true, true},
         HandRow{"unknown header sub-section", HandMade(Section(9, "abc"), GoodLayer()), true, true},
         HandRow{"wrong identification", HandMade("", GoodLayer(), "Arcam Layer"), false, false},
+        HandRow{"identification of 512 bytes",
+                HandMade("", GoodLayer(), std::string("Arcam Layer File") + std::string(512 - 16, '\0')),
+                false, false},
         HandRow{"name of 1000 bytes",
                 HandMade(Section(4, Section(0, LF(1)) + Section(1, std::string(1000, 'n'))), GoodLayer()),
                 false, false},
@@ -651,12 +711,67 @@ TEST(ClfReader, AnIteratorOverAFileWithADamagedEndHasNoLayers)
     }
 }
 
+// File lengths become internal units truncated toward zero, on both sides of 0: the header box as the reader
+// hands it on, in its order.
+TEST(ClfReader, HeaderBoxLengthsAreTruncatedTowardZero)
+{
+    std::string const path = TrevTest::ScratchPath("box.clf");
+    float const a = 1.23456f;
+    TrevTest::WriteBytes(path, HandMade(Section(3, F32s({a, -a, 0.5f, 2.0f, 3.0f, 4.0f})), GoodLayer()));
+    M2DSliceIO_clf format;
+    Target target;
+    ASSERT_TRUE(format.OpenFile(path, I2DSliceIO::Read));
+    ASSERT_TRUE(format.ReadHeader(&target));
+    double const units = TrevSDK::Common::MInternalUnits::GetInstance()->GetInternalUnitsPerMm();
+    auto property = [&target](char const* name) {
+        long const* value = target.GetProperties()->GetProperty<long>(name);
+        return value == nullptr ? -999L : *value;
+    };
+    EXPECT_EQ(property("MinX"), long(std::trunc(double(a) * units)));
+    EXPECT_EQ(property("MinY"), -long(std::trunc(double(a) * units)));
+    EXPECT_EQ(property("MinZ"), long(std::trunc(0.5 * units)));
+    EXPECT_EQ(property("MaxX"), long(std::trunc(2.0 * units)));
+    EXPECT_EQ(property("MaxY"), long(std::trunc(3.0 * units)));
+    EXPECT_EQ(property("MaxZ"), long(std::trunc(4.0 * units)));
+    EXPECT_NE(std::trunc(double(a) * units), std::round(double(a) * units)) << "the case tells the two apart";
+}
+
 TEST(ClfReader, UserCommentBecomesAProperty)
 {
     ReadResult const r =
         ReadHandMade(HandMade(Section(6, std::string("built on Friday") + '\0'), GoodLayer()));
     EXPECT_TRUE(r.header);
     EXPECT_EQ(r.comment, "built on Friday");
+}
+
+// The container's header box is the stack's extent in the order x min, y min, z of the first layer, x max,
+// y max, z of the last layer: the reader hands it on as MinX to MaxZ, and keeps the part's box likewise.
+TEST(ClfReader, HeaderBoxIsTheStacksExtentInItsOrder)
+{
+    auto a = Part(2, "Plate");
+    AddSquare(*a->AddSlicePosition(700), 10000, 20000, 30000, true);
+    AddSquare(*a->AddSlicePosition(1400), 10000, 20000, 30000, true);
+    std::string const path = TrevTest::ScratchPath("extent.clf");
+    M2DSliceContainerIO io(49);
+    ASSERT_TRUE(io.WriteContainer(*a, path, 10000, 1, nullptr));
+    M2DSliceIO_clf format;
+    ASSERT_TRUE(format.OpenFile(path, I2DSliceIO::Read));
+    Target target;
+    ASSERT_TRUE(format.ReadHeader(&target));
+    std::vector<long> read;
+    for (char const* name : {"MinX", "MinY", "MinZ", "MaxX", "MaxY", "MaxZ"})
+    {
+        long const* value = target.GetProperties()->GetProperty<long>(name);
+        read.push_back(value == nullptr ? -1 : *value);
+    }
+    EXPECT_EQ(read, (std::vector<long>{10000, 20000, 700, 40000, 50000, 1400}));
+
+    // The part's own box comes back in the same order.
+    ASSERT_EQ(format.GetModelInfos().count(2), 1u);
+    M2DSliceIO_clf::ModelInfo const& info = format.GetModelInfos().at(2);
+    EXPECT_EQ(info.name, "Plate");
+    EXPECT_EQ((std::vector<std::int64_t>{info.xMin, info.yMin, info.zMin, info.xMax, info.yMax, info.zMax}),
+              (std::vector<std::int64_t>{10000, 20000, 700, 40000, 50000, 1400}));
 }
 
 // Scanning measures a layer through the seek table without building it.

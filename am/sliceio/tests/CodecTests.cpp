@@ -409,3 +409,98 @@ TEST(ModelOrder2, CodesCloseToIdealAdaptiveLength)
     std::printf("coded %zu bytes, ideal %.1f bytes\n", coded.size(), idealBytes);
     EXPECT_NEAR(double(coded.size()), idealBytes, 16.0);
 }
+
+// The decoder's own steps: a new start counts its 31 bits afresh, the step of a total is the interval's
+// width over it, the end reads the pending bits of an interval in the lower quarter, and InitCoder
+// returns every register to the start.
+TEST(ArithmeticCoder, DecoderStepsAndInitCoder)
+{
+    std::string const path = TrevTest::ScratchPath("steps.bin");
+    TrevTest::WriteBytes(path, std::string(16, '\x5A'));
+    MFile file;
+    ASSERT_TRUE(file.OPEN_READ(path.c_str()));
+    M2DArithmeticCoder coder;
+    coder.SetInFile(&file);
+    EXPECT_EQ(coder.UpdateStep(4), 0x20000000u);
+    coder.DecodeStart();
+    coder.DecodeStart();
+    EXPECT_EQ(coder.GetBitCount(), 31u);
+
+    // The middle half [1, 3) of 4 leaves an interval in the underflow zone: the next target scales it once
+    // and keeps one bit pending, and the full range keeps the interval in the lower quarter.
+    coder.DecodeTarget(4);
+    coder.Decode(1, 3);
+    coder.DecodeTarget(4);
+    EXPECT_EQ(coder.GetBitCount(), 32u);
+    coder.Decode(0, 4);
+    coder.DecodeFinish();
+    EXPECT_EQ(coder.GetBitCount(), 34u) << "one bit and the pending one";
+
+    coder.Decode(1, 3);
+    coder.SetMaxBitsToRead(0);
+    coder.InitCoder();
+    EXPECT_EQ(coder.GetBitCount(), 0u);
+    EXPECT_EQ(coder.UpdateStep(4), 0x20000000u);
+    coder.DecodeTarget(1); // a new start, with no limit
+    EXPECT_EQ(coder.GetBitCount(), 31u);
+    EXPECT_EQ(coder.GetBitsPastLimit(), 0u);
+    coder.DecodeFinish();
+    EXPECT_EQ(coder.GetBitCount(), 32u) << "nothing pending";
+}
+
+// The model's bookkeeping: the 200-symbol leaf limit, the statistics and their reset, the uncoded extra
+// symbol refused, the terminator coded by FinishEncode and reported by DecodeNext, and a target past every
+// symbol kept on the terminator.
+TEST(ModelOrder2, LeafLimitStatisticsTerminatorAndRange)
+{
+    EXPECT_TRUE(ModelOrder2(198).GetRoot()->IsLeaf()); // 200 symbols
+    EXPECT_FALSE(ModelOrder2(199).GetRoot()->IsLeaf());
+
+    M2DArithmeticCoder counting;
+    counting.SetOutFile(nullptr);
+    ModelOrder2 model(9);
+    model.SetCoder(&counting);
+    model._Encode(10); // the extra symbol is never coded
+    EXPECT_EQ(model.GetNumSymbolsEncoded(), 0u);
+    EXPECT_EQ(counting.GetBitCount(), 0u);
+    for (unsigned s : {3u, 3u, 7u, 0u, 9u, 1u})
+        model._Encode(s);
+    EXPECT_EQ(model.GetNumSymbolsEncoded(), 6u);
+    EXPECT_EQ(model.GetNumBitsWritten(), counting.GetBitCount());
+    model.init(9);
+    EXPECT_EQ(model.GetNumSymbolsEncoded(), 0u);
+    EXPECT_EQ(model.GetNumBitsWritten(), 0u);
+
+    unsigned long low = 0, high = 0;
+    ModelOrder2 fresh(5);
+    EXPECT_EQ(fresh._DecodeCumulate(6, low, high), 5u);
+    EXPECT_EQ(low, 5u);
+    EXPECT_EQ(high, 6u);
+
+    std::string const path = TrevTest::ScratchPath("terminated.bin");
+    MFile file;
+    ASSERT_TRUE(file.OPEN_WRITE(path.c_str()));
+    {
+        M2DArithmeticCoder coder;
+        coder.SetOutFile(&file);
+        ModelOrder2 out(9);
+        out.SetCoder(&coder);
+        out._Encode(0);
+        out._Encode(4);
+        out.FinishEncode();
+        EXPECT_TRUE(coder.EncodeFinish());
+    }
+    file.CLOSE();
+    ASSERT_TRUE(file.OPEN_READ(path.c_str()));
+    M2DArithmeticCoder decoder;
+    decoder.SetInFile(&file);
+    ModelOrder2 in(9);
+    in.SetCoder(&decoder);
+    unsigned s = 99;
+    EXPECT_TRUE(in.DecodeNext(s));
+    EXPECT_EQ(s, 0u);
+    EXPECT_TRUE(in.DecodeNext(s));
+    EXPECT_EQ(s, 4u);
+    EXPECT_FALSE(in.DecodeNext(s));
+    EXPECT_EQ(s, 9u);
+}

@@ -335,6 +335,73 @@ TEST(ContainerCompressor, CodedItemsOfTheSmallestFile)
     EXPECT_EQ(packed.substr(packed.size() - 4), std::string(4, '\xFF'));
 }
 
+// Every container of the ID table is coded as a container and every other child by its own kind: the coded
+// items of a file that holds each of them once, with the forced sizes of the plain file kept, and raw bytes
+// with the model of their ID (the plain byte model has learned other bytes first). The plain
+// header of the container carries the file ID and the creator with their NULs.
+TEST(ContainerCompressor, CodedItemsFollowTheIdTable)
+{
+    std::string const plain = TrevTest::ScratchPath("table.mtt");
+    std::string const container = TrevTest::ScratchPath("table.pack");
+    std::string const style =
+        Section(13, Section(15, U32(0x3F800000)) + Section(25, "d") + Section(26, "e") + Section(34, "f"));
+    std::string const shadow = Section(30, Section(31, ""));
+    std::string const model = Section(
+        5, Section(7, std::string("T") + '\0') + Section(6, "zzzz") + style + shadow + Section(22, "r"),
+        true);
+    std::string const header = Section(1, Section(2, std::string("X") + '\0') + model, true);
+    std::string const table = Section(8, Section(9, Section(23, "a")), true);
+    std::string const layer = Section(10, Section(28, Section(29, "")));
+    TrevTest::WriteBytes(plain, header + table + layer + Crc());
+    ASSERT_TRUE(Compress(plain, container));
+    std::string const packed = TrevTest::ReadBytes(container);
+    EXPECT_NE(packed.find(std::string(ContainerHeader::FileId) + '\0'), std::string::npos);
+    EXPECT_NE(packed.find(std::string(ContainerHeader::Creator) + '\0'), std::string::npos);
+
+    CodedStream stream(container);
+    ContainerModels& m = *stream.models;
+    std::string trace;
+    for (int guard = 0; guard < 40; ++guard)
+    {
+        unsigned const symbol = stream.Symbol();
+        trace += std::to_string(symbol);
+        if (symbol == SymbolOpen || symbol == SymbolPolygon)
+            trace += "(" + stream.Header() + ")";
+        else if (symbol == SymbolFloat)
+        {
+            trace += "(" + stream.Header() + ")";
+            for (int k = 0; k < 4; ++k)
+                CodedStream::Next(m.laserSpeedModels[k]);
+        }
+        else if (symbol == SymbolText || symbol == SymbolRaw)
+        {
+            std::string const h = stream.Header();
+            long long const size = std::stoll(h.substr(h.find(':') + 1));
+            // Each raw byte with the model of its section's ID: a wrong model loses the stream.
+            std::string const id = h.substr(0, h.find(':'));
+            ModelOrder2& raw = id == "25"   ? m.pointDistanceModel
+                               : id == "26" ? m.exposureTimeModel
+                               : id == "34" ? m.laserIndexModel
+                                            : m.byteModel;
+            for (long long i = 0; i < size; ++i)
+                CodedStream::Next(symbol == SymbolText ? m.charModel : raw);
+            trace += "(" + h + ")";
+        }
+        trace += " ";
+        if (symbol == SymbolEnd)
+            break;
+    }
+    auto size = [](std::string const& section, bool forced) {
+        std::size_t const headerBytes = 1 + (forced ? 8 : 1);
+        return std::to_string(section.size() - headerBytes) + (forced ? "f" : "");
+    };
+    EXPECT_EQ(trace, "0(1:" + size(header, true) + ") 3(2:2) 0(5:" + size(model, true) +
+                         ") 3(7:2) 2(6:4) 0(13:" + size(style, false) +
+                         ") 4(15:4) 2(25:1) 2(26:1) 2(34:1) 1 0(30:" + size(shadow, false) +
+                         ") 5(31:0) 1 2(22:1) 1 1 0(8:" + size(table, true) + ") 0(9:3) 2(23:1) 1 1 0(10:" +
+                         size(layer, false) + ") 0(28:2) 5(29:0) 1 1 2(21:4) 8 ");
+}
+
 // The coordinates of two polygon and two hatch sections, read back value by value with fresh models: each
 // value's model group (the second section of a kind meets the models the first one trained), its length
 // symbol and bytes, and the order of the hatch residuals.

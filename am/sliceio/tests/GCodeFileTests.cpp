@@ -286,6 +286,18 @@ TEST(GCodeProfile, SelfAssignmentAndSharedSlicesOutliveTheProfile)
     EXPECT_EQ(p.raftSlices.size(), 1u);
     EXPECT_TRUE(p.skirtSlice);
 
+    // A copy, made or assigned, shares the raft layers and keeps the move area.
+    p.moveArea.minX = 5.0;
+    p.moveArea.maxX = 250.0;
+    GCodeProfile const copied(p);
+    EXPECT_EQ(copied.raftSlices.size(), 1u);
+    EXPECT_EQ(copied.moveArea.maxX, 250.0);
+    GCodeProfile assigned;
+    assigned = p;
+    EXPECT_EQ(assigned.raftSlices.size(), 1u);
+    EXPECT_EQ(assigned.moveArea.minX, 5.0);
+    EXPECT_EQ(assigned.moveArea.maxX, 250.0);
+
     M2DSliceContainerIO container(50);
     auto& writer = dynamic_cast<M2DSliceIO_gcode&>(*container.format);
     {

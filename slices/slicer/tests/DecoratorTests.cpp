@@ -471,6 +471,94 @@ TEST(SliceableWithAdvancedRescale, FactorByEdgeDistanceAndHeight)
     EXPECT_EQ(BorderBox(moved)[0], 8);
 }
 
+// The transform options reach the transformation in both decorators: with subdivision asked, the edges
+// that a non-linear transformation bends get more points; without it the square keeps its four.
+TEST(SliceableWithAdvancedRescale, OptionsSubdivideBentEdgesInBothDecorators)
+{
+    auto inner = std::make_shared<FixedSliceable>();
+    inner->rings = {Square(10000, 40000, 20000)};
+    SliceableWithAdvancedRescale::Parameters parameters;
+    SliceableWithAdvancedRescale::Parameters::CalibrationPoint near, far;
+    near.edgeDistance = 0;
+    near.factorOverZ.Add(0, 1.0);
+    far.edgeDistance = 50000;
+    far.factorOverZ.Add(0, 1.0);
+    far.factorOverZ.Add(1000, 1.2);
+    parameters.calibrationPoints = {near, far};
+    M2DSliceUtilities::TransformOptions subdivide;
+    subdivide.subdivide = true;
+    subdivide.tolerance = 10;
+    auto points = [](M2DSlice const& slice) {
+        M2DSliceContour const* c = slice.GetBorder().GetFirstContour();
+        return c == nullptr ? std::uint64_t(0) : c->GetNumPoints();
+    };
+
+    SliceableWithAdvancedRescale rescaled(inner);
+    rescaled.SetPlatformCoordinates({0, 100000, 100000, 0});
+    rescaled.SetParameters(parameters);
+    M2DSlice const low = SliceAt(rescaled, 0, 100); // every factor is 1 at this height
+    EXPECT_EQ(BorderBox(low)[0], 10000);
+    EXPECT_EQ(points(low), 4u);
+    M2DSlice const high = SliceAt(rescaled, 1000, 100); // the transformation of the request's height
+    EXPECT_LT(BorderBox(high)[0], 10000);
+    EXPECT_EQ(points(high), 4u);
+    rescaled.SetOptions(subdivide);
+    EXPECT_GT(points(SliceAt(rescaled, 1000, 100)), 4u);
+
+    SliceableWithTransform transformed(inner);
+    transformed.SetTransformation(rescaled._CreateTransformation(1000));
+    EXPECT_EQ(points(SliceAt(transformed, 0, 100)), 4u);
+    transformed.SetOptions(subdivide);
+    EXPECT_GT(points(SliceAt(transformed, 0, 100)), 4u);
+}
+
+namespace
+{
+// An inner that records the stack hooks it is asked for and answers the check and the target count.
+class HookRecorder : public FixedSliceable
+{
+public:
+    mutable int begins = 0, ends = 0, checks = 0;
+
+protected:
+    unsigned long _GetNumPreferredTargets() const override { return 3; }
+    void _OnCreateSliceStackBegin(ContextSliceStack&) const override { ++begins; }
+    void _OnCreateSliceStackEnd(ContextSliceStack&) const override { ++ends; }
+    bool _OnPreSliceCheck(ContextPreSliceCheck& c) const override
+    {
+        ++checks;
+        c.errors.push_back("inner check");
+        return false;
+    }
+};
+} // namespace
+
+// Every decorator of the frame hands the stack hooks, the pre-slice check and the preferred number of
+// targets to its inner, and returns the inner's answers.
+TEST(SliceableDecorator, HooksButTheSlicingGoToTheInner)
+{
+    auto inner = std::make_shared<HookRecorder>();
+    auto scaling = std::make_shared<SliceableWithScaling>(inner);
+    scaling->SetScalingZ(1.0, 0.0);
+    std::vector<std::shared_ptr<ISliceable const>> const decorators = {
+        std::make_shared<SliceableWithTransform>(inner), scaling,
+        std::make_shared<SliceableWithAdvancedRescale>(inner)};
+    for (std::size_t i = 0; i < decorators.size(); ++i)
+    {
+        ISliceable const& d = *decorators[i];
+        EXPECT_EQ(d.GetNumPreferredTargets(), 3u) << i;
+        ISliceable::ContextSliceStack stack;
+        d.CreateSliceStackBegin(stack);
+        d.CreateSliceStackEnd(stack);
+        ISliceable::ContextPreSliceCheck check;
+        EXPECT_FALSE(d.PreSliceCheck(check)) << i;
+        EXPECT_EQ(check.errors, std::vector<std::string>{"inner check"}) << i;
+        EXPECT_EQ(inner->begins, int(i) + 1);
+        EXPECT_EQ(inner->ends, int(i) + 1);
+        EXPECT_EQ(inner->checks, int(i) + 1);
+    }
+}
+
 TEST(LookupTableZScale, CopiesItsTable)
 {
     M2DSliceUtilities::M2DSliceZScale table;

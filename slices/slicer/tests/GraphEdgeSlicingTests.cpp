@@ -254,6 +254,17 @@ TEST_F(GraphOperator, ThinEdgeBecomesAVectorOfTheSlabOrAPointAtTheHeight)
     EXPECT_EQ(points.GetVectors().GetNumBlocks(), 0u);
 }
 
+// An edge that lies wholly inside the slab, above its height, is still cut: the operator gathers the edges
+// of the whole slab, not only those crossing its height.
+TEST_F(GraphOperator, AnEdgeInsideTheSlabAboveItsHeightIsCutWhole)
+{
+    Edge(0, 0, 5200, 10000, 0, 5400);
+    M2DSlice const slice = SliceAt(5000, 1000);
+    ASSERT_EQ(slice.GetVectors().GetNumBlocks(), 1u);
+    M2DSliceVector const v = slice.GetVectors().GetFirstBlock()->front();
+    EXPECT_NEAR(std::hypot(double(v.x2 - v.x1), double(v.y2 - v.y1)), 10000.0, 3.0);
+}
+
 TEST_F(GraphOperator, TransformedEdgeFollowsTheTransform)
 {
     Edge(0, 0, 0, 0, 0, 10000);

@@ -505,6 +505,81 @@ TEST(MeshSliceStackOperator, HandsItsSettingsOnAndLeavesTheMeshInStandardStorage
         << "the support flag is dropped";
 }
 
+// The one-call operator hands its vector-block switch on: a non-solid cut of two boxes gives a block of
+// vectors per box.
+TEST(MeshSliceStackOperator, HandsItsVectorBlockSwitchOn)
+{
+    MStlBase pair;
+    SlicerTest::AddBox(pair, 0, 0, 0, 10000, 10000, 10000);
+    SlicerTest::AddBox(pair, 20000, 0, 0, 30000, 10000, 10000);
+    for (bool perContour : {false, true})
+    {
+        M2DSliceStack stack;
+        MStlBaseOperatorCreateSliceStack op;
+        op.mesh = &pair;
+        op.zAreaTypeInfo.Thickness = 1000;
+        op.notSolid = true;
+        op.vectorBlockPerContour = perContour;
+        op.SetTarget(&stack);
+        ASSERT_TRUE(op.Operate(nullptr));
+        ASSERT_GT(stack.GetNumSlices(), 3u);
+        M2DSlice const& slice = *stack.GetSlice(3ul);
+        EXPECT_EQ(slice.GetBorder().GetNumContours(), 0u);
+        EXPECT_EQ(slice.GetVectors().GetNumVectorsTotal(), 8u);
+        EXPECT_EQ(slice.GetVectors().GetNumBlocks(), perContour ? 2u : 1u) << perContour;
+    }
+}
+
+// A worker copy cuts as the sliceable does: its options and its thickness go with it.
+TEST(MeshSliceable, AWorkerCopyCutsAsTheSliceableDoes)
+{
+    MStlBase mesh;
+    SlicerTest::AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+    SlicerTest::AddBox(mesh, 20000, 0, 0, 30000, 10000, 10000);
+    struct Cut
+    {
+        std::uint64_t contours, vectors, blocks;
+        double area;
+        bool operator==(Cut const&) const = default;
+    };
+    auto cut = [](ISliceable const& s) {
+        M2DSlice slice;
+        ISliceable::ContextSlice context;
+        context.target = &slice;
+        M2DSliceZAreaTypeInfo info;
+        info.Thickness = 1000;
+        context.zArea.SetTypeInfo(info);
+        context.zArea.SetZ(5000);
+        s.SliceContext(context);
+        Cut c{slice.GetBorder().GetNumContours(), slice.GetVectors().GetNumVectorsTotal(),
+              slice.GetVectors().GetNumBlocks(), SlicerTest::NetArea(slice.GetBorder())};
+        return c;
+    };
+    for (bool thick : {false, true})
+    {
+        MSliceableStlBase sliceable(&mesh, nullptr);
+        sliceable.GetOptions().notSolid = true;
+        sliceable.GetOptions().vectorBlockPerContour = true;
+        sliceable.createThickness = thick;
+        sliceable.thickness = 100;
+        std::shared_ptr<ISliceable const> const copy = sliceable.CreateWorkerCopy();
+        ASSERT_NE(copy, nullptr);
+        Cut const own = cut(sliceable);
+        if (thick)
+        {
+            EXPECT_EQ(own.vectors, 0u);
+            EXPECT_NEAR(own.area, 2 * 100.0 * 40000.0, 2 * 100.0 * 40000.0 * 0.05);
+        }
+        else
+        {
+            EXPECT_EQ(own.contours, 0u);
+            EXPECT_EQ(own.vectors, 8u);
+            EXPECT_EQ(own.blocks, 2u);
+        }
+        EXPECT_TRUE(cut(*copy) == own) << thick;
+    }
+}
+
 // The plane cut runs unless both the non-solid and the outline switch are set; non-solid contours become
 // vectors, one block per contour when asked, also in compact storage; the type replaces the target's
 // default unless merging is asked for.

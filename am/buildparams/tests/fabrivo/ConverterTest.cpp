@@ -383,6 +383,18 @@ TEST(BedCurves, MergeFollowsTheHotterCurve)
     MergeAccess::_MergeDataPoints(out, {P(60, 0, true)}, {P(60, 0, false)});
     ASSERT_EQ(out.size(), 1u);
     EXPECT_FALSE(out[0].WaitForTemperature);
+
+    // Three points at one layer: the first two become the hotter of them, which then meets the third.
+    out.clear();
+    MergeAccess::_MergeDataPoints(out, {P(60, 0, true), P(50, 0, true), P(70, 0, true)}, {});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].BedTemperature, 70.0);
+
+    // A nozzle-1 point alone is paired with a filler carrying nozzle 2's temperature of the pair before.
+    out.clear();
+    MergeAccess::_MergeDataPoints(out, {P(60, 0, true), P(65, 50, true)}, {P(70, 0, true)});
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1], P(70, 50, false));
 }
 
 TEST_F(ConverterFixture, IdleOverrideToolSwitchCodes)
@@ -442,9 +454,10 @@ TEST(NordaxSettings, TheHottestFirstLayerPointOfTheMaterialsInUse)
         char const* material2;
         double bed;
     };
-    for (Row const& row : {Row{true, true, "Cool", "Hot", 95.0}, Row{true, false, "Cool", "Hot", 55.0},
-                           Row{false, true, "Hot", "Cool", 55.0}, Row{false, true, "Cool", "Hot", 95.0},
-                           Row{true, true, "Cool", "Missing", 55.0}, Row{false, false, "Hot", "Hot", 0.0}})
+    for (Row const& row : {Row{true, true, "Cool", "Hot", 95.0}, Row{true, true, "Hot", "Cool", 95.0},
+                           Row{true, false, "Cool", "Hot", 55.0}, Row{false, true, "Hot", "Cool", 55.0},
+                           Row{false, true, "Cool", "Hot", 95.0}, Row{true, true, "Cool", "Missing", 55.0},
+                           Row{false, false, "Hot", "Hot", 0.0}})
     {
         NozzleSettings s;
         s.UseNozzle1 = row.useNozzle1;
@@ -456,4 +469,183 @@ TEST(NordaxSettings, TheHottestFirstLayerPointOfTheMaterialsInUse)
             << row.material1 << " " << row.material2;
         EXPECT_EQ(NordaxPrinterSettingsHelper::AdjustNozzleSettings(db, s).BedTemperature, row.bed);
     }
+}
+
+// Wire-width percentages and flow follow the nozzle of their own record: with the infill on the other
+// nozzle, a record's value is scaled by its nozzle's width over the infill's.
+TEST_F(ConverterFixture, PercentagesAndFlowAreScaledByTheirRecordsNozzle)
+{
+    BuildParamsTest::ScopedInternalUnits units(10000.0);
+    database.GetMachineSettings().ExtruderConfiguration.Nozzle2Diameter = 0.6;
+    database.ComposeTotalBuildProfile(TotalBuildProfileNamed(), profile);
+    auto& g = *profile.Strategy;
+    g.Perimeter.Compensation = 60.0;
+    g.Down.LineDistance = 90.0;
+    g.Down.Offset = 40.0; // an overlap: the offset is 60
+    g.Up.LineDistance = 120.0;
+    g.Up.Offset = 70.0; // the offset is 30
+    g.Infill.LineDistance = 200.0;
+    g.Infill.Density = 25.0; // only a line distance of 100 follows the density
+    settings.UseNozzle2 = true;
+
+    // Contours and skins on 0.4 mm, the infill on 0.6 mm.
+    settings.PrintMode = ContourInfill;
+    auto const t = Convert();
+    auto const& tp = t->ToolpathPart;
+    double const k = 4000.0 / 6000.0;
+    EXPECT_DOUBLE_EQ(tp.Perimeter.Compensation, 60.0 * k);
+    EXPECT_DOUBLE_EQ(tp.Down.LineDistance, 90.0 * k);
+    EXPECT_DOUBLE_EQ(tp.Down.Offset, 60.0 * k);
+    EXPECT_DOUBLE_EQ(tp.Up.LineDistance, 120.0 * k);
+    EXPECT_DOUBLE_EQ(tp.Up.Offset, 30.0 * k);
+    EXPECT_DOUBLE_EQ(tp.Volume.LineDistance, 200.0);
+
+    // Contours and skins on 0.6 mm, the infill on 0.4 mm: nozzle 2's flow is scaled up.
+    settings.PrintMode = InfillContour;
+    auto const u = Convert();
+    EXPECT_EQ(u->Resolution.WireWidthDefault, 4000);
+    EXPECT_DOUBLE_EQ(u->ToolpathPart.Down.LineDistance, 90.0 * 1.5);
+    EXPECT_DOUBLE_EQ(u->ToolpathPart.Perimeter.Extrusion.ExtrusionFactor, 100.0 * 90.0 * 1.5 / 100.0);
+    EXPECT_DOUBLE_EQ(u->ToolpathPart.Volume.Extrusion.ExtrusionFactor, 100.0);
+}
+
+// Each nozzle takes its filament, hopping, retraction and temperature from its own material and
+// settings; a job on nozzle 2 alone takes nozzle 2's minimal layer time.
+TEST_F(ConverterFixture, EachNozzleTakesItsOwnMaterialAndTemperature)
+{
+    BuildParamsTest::ScopedInternalUnits units(10000.0);
+    Material("PLA").DiameterFilament = 1.75;
+    Material("PLA").Retraction.Value = 10000;
+    Material("PLA").Hopping.Value = 2000;
+    Material("PETG").DiameterFilament = 2.85;
+    Material("PETG").Retraction.Value = 30000;
+    Material("PETG").Hopping.Value = 5000;
+    Material("PLA").CoolingStrategy.LayerPrintingTime.MinimalLayerPrintingTime = 60.0;
+    Material("PETG").CoolingStrategy.LayerPrintingTime.MinimalLayerPrintingTime = 90.0;
+    settings.UseNozzle2 = true;
+    auto const both = Convert();
+    auto const& nozzles = both->ProcessAndMaterial.Material.Nozzle;
+    EXPECT_EQ(nozzles[0].DiameterFilament, 1.75);
+    EXPECT_EQ(nozzles[1].DiameterFilament, 2.85);
+    EXPECT_EQ(nozzles[0].Retraction.Value, 10000);
+    EXPECT_EQ(nozzles[1].Retraction.Value, 30000);
+    EXPECT_EQ(nozzles[1].Hopping.Value, 5000);
+    EXPECT_EQ(nozzles[0].Temperature, 205.0);
+    EXPECT_EQ(nozzles[1].Temperature, 235.0);
+
+    settings.UseNozzle1 = false;
+    settings.PrintMode = SingleNozzle;
+    auto const second = Convert();
+    EXPECT_DOUBLE_EQ(second->ProcessAndMaterial.Process.LayerPrintingTime.MinimalLayerPrintingTime, 1.5);
+    EXPECT_EQ(second->ProcessAndMaterial.Material.Nozzle[0].Temperature, -1.0);
+}
+
+// The process, resolution and support values that the converter sets or copies.
+TEST_F(ConverterFixture, ProcessResolutionAndSupportValues)
+{
+    profile.Strategy->AuxiliaryStructure.Enabled = true;
+    profile.Strategy->AuxiliaryStructure.Size = 123;
+    profile.Strategy->AuxiliaryStructure.ReduceMoves = false;
+    profile.Slicing->Thickness = 1500;
+    profile.Slicing->BorderAccuracy = 0;
+    auto& p = *profile.Support;
+    p.Roof.Gap = 2000; // a roof gap of its own wins over the gap in layers
+    p.GapInLayers = 3;
+    p.Roof.NumLayers = 4;
+    p.Supports.ExtrusionPerimeter.ExtrusionFactor = 80.0;
+    p.Supports.ExtrusionVolume.ExtrusionFactor = 60.0;
+    p.Raft.Enabled = true; // only the adhesion strategy switches the raft on
+    settings.UseNozzle2 = true;
+    settings.PrintMode = PartPart;
+    auto const t = Convert();
+    auto const& process = t->ProcessAndMaterial.Process;
+    EXPECT_TRUE(process.ReduceNozzleSwitches);
+    EXPECT_TRUE(process.MoveInsideContour.Enabled);
+    EXPECT_TRUE(process.AuxiliaryStructure.Enabled); // two nozzles keep the structure
+    EXPECT_EQ(process.AuxiliaryStructure.Size, 123);
+    EXPECT_TRUE(process.AuxiliaryStructure.ReduceMoves);
+    EXPECT_EQ(t->Resolution.ResolutionZ, 1500);
+    EXPECT_FALSE(t->Resolution.BorderAccuracy.BorderReductionEnabled);
+    auto const& support = t->SupportAndRaft.Support;
+    EXPECT_EQ(support.Roof.Gap, 2000);
+    EXPECT_EQ(support.Roof.NumLayers, 4u);
+    EXPECT_DOUBLE_EQ(support.ExtrusionVolume.ExtrusionFactor, 80.0); // the perimeter's record
+    EXPECT_FALSE(t->SupportAndRaft.Raft.Enabled);
+
+    profile.Slicing->BorderAccuracy = 25;
+    auto const reduced = Convert();
+    EXPECT_TRUE(reduced->Resolution.BorderAccuracy.BorderReductionEnabled);
+    EXPECT_EQ(reduced->Resolution.BorderAccuracy.BorderReductionAccuracy, 25);
+}
+
+// The machine's own codes reach the strategy: the end code's switch needs a first line, the pre-layer
+// commands come first, and tool 3 copies tool 1.
+TEST_F(ConverterFixture, MachineCodesReachTheStrategy)
+{
+    auto& cc = profile.MachineSettings->CustomCodes;
+    cc.StopCode = {"", "M84"};
+    cc.PreLayerCommandsGroup = {{2, {"M117 two"}}};
+    cc.CustomToolSwitchFromNozzle1 = {"", "M117 from 1"};
+    cc.CustomToolSwitchToNozzle1 = {"M117 to 1"};
+    cc.CustomToolSwitchFromNozzle2 = {"M117 from 2"};
+    cc.CustomToolSwitchToNozzle2 = {"", "M117 to 2"};
+    Material("PLA").CoolingStrategy.FanControl.DataPoints = {{100.0, 0.0}};
+    auto const t = Convert(1, 10);
+    auto const& code = t->General.GCode;
+    EXPECT_FALSE(code.UseCustomFooter);
+    EXPECT_EQ(code.CustomFooter, (std::vector<std::string>{"", "M84"}));
+    EXPECT_TRUE(code.UsePreLayerCommands);
+    using L = ParametersGCode::PreLayerCommands;
+    EXPECT_EQ(code.PreLayerCommandsGroup, (std::vector<L>{{2, {"M117 two"}}, {1, {"M106 S255"}}}));
+    EXPECT_FALSE(code.UseCustomToolSwitchFrom[0]);
+    EXPECT_TRUE(code.UseCustomToolSwitchTo[0]);
+    EXPECT_TRUE(code.UseCustomToolSwitchFrom[1]);
+    EXPECT_FALSE(code.UseCustomToolSwitchTo[1]);
+    EXPECT_EQ(code.CustomToolSwitchFrom[1], (std::vector<std::string>{"M117 from 2"}));
+    EXPECT_EQ(code.CustomToolSwitchTo[1], (std::vector<std::string>{"", "M117 to 2"}));
+    EXPECT_FALSE(code.UseCustomToolSwitchFrom[2]);
+    EXPECT_TRUE(code.UseCustomToolSwitchTo[2]);
+    EXPECT_EQ(code.CustomToolSwitchFrom[2], (std::vector<std::string>{"", "M117 from 1"}));
+    EXPECT_EQ(code.CustomToolSwitchTo[2], (std::vector<std::string>{"M117 to 1"}));
+
+    // The machine's pre-layer commands alone switch them on; without them and fan points the switch stays
+    // off.
+    Material("PLA").CoolingStrategy.FanControl.DataPoints.clear();
+    EXPECT_TRUE(Convert(1, 10)->General.GCode.UsePreLayerCommands);
+    cc.PreLayerCommandsGroup.clear();
+    EXPECT_FALSE(Convert(1, 10)->General.GCode.UsePreLayerCommands);
+}
+
+// Fan and bed codes of a job on nozzle 2 alone come from nozzle 2's material; the bed codes need a
+// heated bed and switch the pre-layer commands on by themselves.
+TEST_F(ConverterFixture, PerLayerCodesOfTheSecondNozzleAndOfTheBed)
+{
+    Material("PLA").CoolingStrategy.FanControl.DataPoints = {{100.0, 0.0}};
+    Material("PETG").CoolingStrategy.FanControl.DataPoints = {{50.0, 50.0}};
+    Material("PETG").BedTemperatureControl.DataPoints = {{80.0, 0.0, false}};
+    settings.UseNozzle1 = false;
+    settings.UseNozzle2 = true;
+    settings.PrintMode = SingleNozzle;
+    using L = ParametersGCode::PreLayerCommands;
+    EXPECT_EQ(Convert(1, 10)->General.GCode.PreLayerCommandsGroup, (std::vector<L>{{5, {"M106 S127"}}}));
+    settings.UseBed = true;
+    EXPECT_EQ(Convert(1, 10)->General.GCode.PreLayerCommandsGroup,
+              (std::vector<L>{{5, {"M106 S127"}}, {1, {"M140 S80"}}}));
+    Material("PETG").CoolingStrategy.FanControl.DataPoints.clear();
+    auto const bedOnly = Convert(1, 10);
+    EXPECT_TRUE(bedOnly->General.GCode.UsePreLayerCommands);
+    EXPECT_EQ(bedOnly->General.GCode.PreLayerCommandsGroup, (std::vector<L>{{1, {"M140 S80"}}}));
+}
+
+// An idle override of nozzle 2 alone switches on the from-code of both nozzles and the to-code of
+// nozzle 2, also where the machine has no codes of its own.
+TEST_F(ConverterFixture, IdleOverrideSwitchesWithoutMachineCodes)
+{
+    Material("PETG").IdleOverride.Enabled = true;
+    settings.UseNozzle2 = true;
+    auto const code = Convert()->General.GCode;
+    EXPECT_TRUE(code.UseCustomToolSwitchFrom[0]);
+    EXPECT_TRUE(code.UseCustomToolSwitchFrom[1]);
+    EXPECT_TRUE(code.UseCustomToolSwitchTo[1]);
+    EXPECT_FALSE(code.UseCustomToolSwitchTo[0]);
 }

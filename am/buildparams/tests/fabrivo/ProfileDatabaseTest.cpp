@@ -237,6 +237,38 @@ TEST(ProfileDatabase, ComposeTakesNamedProfilesElseConstructorDefaults)
     EXPECT_EQ(*oldMaterial, ParametersMaterial()); // held elsewhere: unchanged
     profile.Material->ExtrusionTemperature = 1.0;  // shares nothing with the database
     EXPECT_EQ(db.GetMaterial().GetProfile("PLA")->ExtrusionTemperature, 215.0);
+
+    // The slicing set comes by the slicing name.
+    names.SlicingProfile = "Fine";
+    ASSERT_TRUE(db.ComposeTotalBuildProfile(names, profile));
+    EXPECT_EQ(profile.Slicing->Thickness, 1000);
+    EXPECT_EQ(profile.Strategy->Infill.Density, 20.0);
+}
+
+// Two databases are equal only with equal machine settings and equal groups, the support group too.
+TEST(ProfileDatabase, EqualityLooksAtTheMachineAndEveryGroup)
+{
+    ParameterDatabase const plain;
+    ParameterDatabase machine;
+    machine.GetMachineSettings().JumpSpeed += 1.0;
+    EXPECT_FALSE(machine == plain);
+    ParameterDatabase support;
+    support.GetSupport().GetProfile("Raft", true);
+    EXPECT_FALSE(support == plain);
+    ParameterDatabase material;
+    material.GetMaterial().GetProfile("PLA", true);
+    EXPECT_FALSE(material == plain);
+    ParameterDatabase strategy;
+    strategy.GetStrategy().GetProfile("Strong", true);
+    EXPECT_FALSE(strategy == plain);
+    EXPECT_TRUE(ParameterDatabase() == plain);
+}
+
+// A fresh database's slicing Default reduces contour points within 0.05 mm.
+TEST(ProfileDatabase, TheSlicingDefaultReducesWithinTheTwentiethOfAMillimetre)
+{
+    ScopedInternalUnits units(10000.0);
+    EXPECT_EQ(ParameterDatabase().GetSlicing().GetDefaultProfile().filtering.pointReduction.tolerance, 500);
 }
 
 TEST(ProfileDatabase, SavedFilesPassOutsideChecksAndLoadBackEqual)
@@ -456,6 +488,12 @@ TEST(ProfileDatabase, LoadResetsGroupsButKeepsWhatTheFileLacks)
     EXPECT_EQ(db.GetMaterial().GetProfile("A")->ExtrusionTemperature, 200.0);
     EXPECT_TRUE(db.GetSlicing().GetProfiles().empty());
     EXPECT_TRUE(db.GetStrategy().GetProfiles().empty());
+    EXPECT_TRUE(db.GetSupport().GetProfiles().empty());
+
+    // A file without materials leaves none of the earlier ones.
+    ASSERT_TRUE(LoadBody(db, ""));
+    EXPECT_TRUE(db.GetMaterial().GetProfiles().empty());
+    EXPECT_EQ(db.GetMaterial().GetDefaultProfile().ExtrusionTemperature, 200.0); // the Default stays
 }
 
 struct ValidityRow
