@@ -63,6 +63,7 @@ Item {
     }
     QtObject { id: m_printer_state; property int m_value: 4 }
     QtObject { id: m_preview_active; property bool m_value: false }
+    QtObject { id: m_printer_halted; property string m_value: "" }
     QtObject {
         id: _applicationContext
         property QtObject commandManager: QtObject {
@@ -120,6 +121,7 @@ Item {
             m_buildparameter_viewmodel.entries = singleNozzlePrinter()
             m_printer_state.m_value = 4
             m_preview_active.m_value = false
+            m_printer_halted.m_value = ""
             window.actions = ""
             window.commands = ""
         }
@@ -133,10 +135,12 @@ Item {
                 { tag: "4 idle", state: 4, shown: ["print"], enabled: ["print"] },
                 { tag: "5 starting", state: 5, shown: ["stop"], enabled: ["stop"] },
                 { tag: "6 generating", state: 6, shown: ["pause", "stop"], enabled: ["pause", "stop"] },
-                { tag: "7 printing", state: 7, shown: ["pause", "stop"], enabled: ["pause", "stop"] },
-                { tag: "8 pausing", state: 8, shown: ["pause", "stop"], enabled: ["stop"] },
-                { tag: "9 paused", state: 9, shown: ["resume", "stop"], enabled: ["resume", "stop"] },
-                { tag: "10 resuming", state: 10, shown: ["resume", "stop"], enabled: ["stop"] }
+                { tag: "7 printing", state: 7, shown: ["pause", "stop"], enabled: ["pause", "stop"], texts: { pause: "Pause" } },
+                { tag: "8 pausing", state: 8, shown: ["pause", "stop"], enabled: ["stop"], texts: { pause: "Pausing…" } },
+                { tag: "9 paused", state: 9, shown: ["resume", "stop"], enabled: ["resume", "stop"], texts: { resume: "Resume" } },
+                { tag: "10 resuming", state: 10, shown: ["resume", "stop"], enabled: ["stop"], texts: { resume: "Resuming…" } },
+                // After an emergency stop the printer takes no job until it is reset and connected again.
+                { tag: "4 idle, halted", state: 4, halted: true, shown: ["print"], enabled: [] }
             ]
         }
 
@@ -144,7 +148,9 @@ Item {
             var actionOf = { print: "m_start_printing", pause: "m_pause_printing",
                              resume: "m_resume_printing", stop: "m_stop_printing" }
             m_printer_state.m_value = data.state
+            m_printer_halted.m_value = data.halted ? "halted: reset the printer" : ""
             waitForRendering(window)
+            compare(find("printBlockedNote").visible, data.halted === true, "the halt's note")
             // Clicks of the table's rows must not pair up as double clicks.
             wait(Qt.styleHints.mouseDoubleClickInterval + 20)
             var expected = ""
@@ -156,6 +162,8 @@ Item {
                 if (!shown)
                     continue
                 compare(button.enabled, enabled, name + " enabled")
+                if (data.texts && data.texts[name] !== undefined)
+                    compare(button.text, data.texts[name])
                 mouseClick(button)
                 if (enabled)
                     expected += actionOf[name] + ";"
@@ -241,6 +249,13 @@ Item {
             keyClick(Qt.Key_Down)
             compare(mode.m_selected_index, 1, "a disabled mode is not chosen")
             compare(box.currentText, "Support", "the box shows the mode kept")
+            // In the open list the mode that cannot be taken is shown disabled.
+            box.popup.open()
+            tryCompare(box.popup, "opened", true)
+            var entriesShown = box.popup.contentItem
+            verify(entriesShown.itemAtIndex(1).enabled)
+            verify(!entriesShown.itemAtIndex(2).enabled, "Infill disabled")
+            box.popup.close()
         }
 
         function test_update_message_data() {
