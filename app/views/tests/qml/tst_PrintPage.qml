@@ -64,6 +64,15 @@ Item {
     QtObject { id: m_printer_state; property int m_value: 4 }
     QtObject { id: m_preview_active; property bool m_value: false }
     QtObject { id: m_printer_halted; property string m_value: "" }
+    QtObject { id: m_temperature_history; property var m_list: [] }
+    // The folders kept from an earlier session.
+    QtObject {
+        id: m_preferences
+        property string gcodeExport: ""
+        function get(name) {
+            return name === "folders" ? { get: function(key) { return key === "gcode_export" ? { m_value: m_preferences.gcodeExport } : null } } : null
+        }
+    }
     QtObject {
         id: _applicationContext
         property QtObject commandManager: QtObject {
@@ -117,11 +126,22 @@ Item {
             return item
         }
 
+        function textOf(item, text) {
+            if (item.text === text)
+                return true
+            for (var i = 0; i < item.children.length; ++i)
+                if (textOf(item.children[i], text))
+                    return true
+            return false
+        }
+
         function init() {
             m_buildparameter_viewmodel.entries = singleNozzlePrinter()
             m_printer_state.m_value = 4
             m_preview_active.m_value = false
             m_printer_halted.m_value = ""
+            m_preferences.gcodeExport = ""
+            m_temperature_history.m_list = []
             window.actions = ""
             window.commands = ""
         }
@@ -236,6 +256,9 @@ Item {
             verify(findChild(page, "profileChooser_Fabrivo.ProfileMaterial") === null)
             for (var n = 1; n <= 2; ++n) {
                 var settings = find("nozzleSettings_" + n)
+                verify(textOf(settings, "Nozzle " + n), "the nozzle's heading")
+                compare(find("chooserTitle", find("materialChooser_" + n, settings)).text, "Material")
+                compare(find("chooserTitle", find("printModeChooser_" + n, settings)).text, "Print mode")
                 compare(find("chooserBox", find("materialChooser_" + n, settings)).currentText, "PLA")
                 compare(find("chooserBox", find("printModeChooser_" + n, settings)).currentText, "Part")
             }
@@ -320,12 +343,44 @@ Item {
             return [
                 { tag: "nothing exported yet", folder: "", start: "/home/user" },
                 { tag: "the last output folder", folder: "/tmp/out put", start: "/tmp/out put" },
-                { tag: "a folder no longer there", folder: "/tmp/gone", start: "/home/user" }
+                { tag: "a folder no longer there", folder: "/tmp/gone", start: "/home/user" },
+                { tag: "kept from an earlier session", folder: "", kept: "/tmp/out put", start: "/tmp/out put" },
+                { tag: "this session's over an earlier one's", folder: "/tmp/gone", kept: "/tmp/out put", start: "/home/user" }
             ]
         }
         function test_the_export_dialog_starts_in_the_last_output_folder_or_home(data) {
             m_buildparameter_viewmodel.entries.m_output_directory.m_value = data.folder
+            m_preferences.gcodeExport = data.kept !== undefined ? data.kept : ""
             compare(page.exportStartFolder(), data.start)
+        }
+
+        // A folder's name may hold what a URL reads otherwise.
+        function test_the_start_folder_as_a_url() {
+            compare(page._folderUrl("/tmp/a b#c?d"), "file:///tmp/a%20b%23c%3Fd")
+        }
+
+        // A window too short for the settings shows their scroll bar, not only while they move.
+        function test_a_short_window_shows_the_settings_scroll_bar() {
+            window.height = 300
+            waitForRendering(window)
+            var scroll = find("printSettingsScroll")
+            verify(scroll.ScrollBar.vertical.size < 1.0)
+            compare(scroll.ScrollBar.vertical.policy, ScrollBar.AlwaysOn)
+            window.height = 800
+        }
+
+        // While a job runs the page plots the published temperatures.
+        function test_the_plot_shows_the_history() {
+            var values = { m_time: 1000, m_bed: 58, m_bed_target: 60, m_nozzle_1: 187, m_nozzle_1_target: 200,
+                           m_nozzle_2: 0, m_nozzle_2_target: 0 }
+            var entries = {}
+            for (var key in values)
+                entries[key] = value(values[key])
+            m_temperature_history.m_list = [map(entries)]
+            m_printer_state.m_value = 7
+            var loader = find("temperaturePlotLoader")
+            tryCompare(loader, "status", Loader.Ready)
+            compare(find("latest_m_bed", loader.item).text, "Bed 58 / 60 °C")
         }
 
         function test_screenshot() {
