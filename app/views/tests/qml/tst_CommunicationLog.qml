@@ -327,6 +327,22 @@ Item {
             question.close()
         }
 
+        // "Save log file" opens the save dialog in the folder a log was last saved to.
+        function test_save_log_file_opens_the_dialog_in_the_last_folder() {
+            exportFolder.m_value = "/tmp/logs here"
+            var dialog = null
+            for (var i = 0; i < log.data.length; ++i)
+                if (log.data[i].title === "Save log file" && log.data[i].selectExisting === false)
+                    dialog = log.data[i]
+            verify(dialog !== null, "the save dialog")
+            mouseClick(findChild(log, "saveLogButton"))
+            tryCompare(dialog, "visible", true)
+            compare(String(dialog.folder), "file:///tmp/logs here")
+            dialog.close()
+            tryCompare(dialog, "visible", false)
+            exportFolder.m_value = ""
+        }
+
         function test_the_save_dialog_starts_in_the_last_folder_or_home() {
             exportFolder.m_value = ""
             compare(log.startFolder(), "/home/user", "nothing saved yet")
