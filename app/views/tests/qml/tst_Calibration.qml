@@ -76,6 +76,57 @@ Item {
             m_printer_state.m_value = 4
         }
 
+        // The first item below `item` whose text `accept` takes.
+        function textItem(item, accept) {
+            if (item.text !== undefined && typeof item.text === "string" && accept(item.text))
+                return item
+            for (var i = 0; i < item.children.length; ++i) {
+                var found = textItem(item.children[i], accept)
+                if (found)
+                    return found
+            }
+            return null
+        }
+        function pointText(page) {
+            return textItem(page, function(text) { return text.indexOf("Point ") === 0 || text === "No point chosen" }).text
+        }
+
+        function test_platform_steps_are_numbered_and_start_again_with_new_points() {
+            makeTrees([[20, 20], [180, 20], [180, 130], [20, 130]], false, true)
+            // A list that tells of a new list, as the published one does.
+            var listNode = Qt.createQmlObject("import QtQuick 2.12; QtObject { property var m_list: [] }", root)
+            listNode.m_list = platformTree.get("m_settings_list").m_list
+            platformTree.entries["m_settings_list"] = listNode
+            var page = createTemporaryObject(platformComponent, root)
+            compare(findChild(page, "offsetField").text, "0.00", "the published offset")
+            compare(findChild(page, "point_0").text, "1")
+            compare(findChild(page, "point_3").text, "4")
+            compare(pointText(page), "No point chosen")
+            verify(!findChild(page, "previousPoint").enabled)
+            mouseClick(findChild(page, "point_0"))
+            compare(pointText(page), "Point 1 of 4")
+            verify(findChild(page, "point_0").highlighted)
+            verify(!findChild(page, "point_1").highlighted)
+            verify(!findChild(page, "previousPoint").enabled, "no point before the first")
+            mouseClick(findChild(page, "nextPoint"))
+            compare(pointText(page), "Point 2 of 4")
+            verify(findChild(page, "previousPoint").enabled)
+            // Another printer's points: the steps start again at the first point.
+            listNode.m_list = [point(0, 10, 10), point(1, 190, 10), point(2, 100, 140)]
+            compare(pointText(page), "No point chosen")
+            verify(!findChild(page, "point_1").enabled, "only the first point again")
+            verify(!findChild(page, "point_0").highlighted)
+        }
+
+        // A platform deeper than it is wide fits the scheme's height, a wide one its width.
+        function test_the_scheme_fits_its_room() {
+            makeTrees([[20, 20]], false, true)
+            var page = createTemporaryObject(platformComponent, root)
+            var scheme = findChild(page, "platformScheme")
+            fuzzyCompare(scheme.height, 220, 0.5, "200 x 150 is bound by the height")
+            fuzzyCompare(scheme.width, 200 * 220 / 150, 0.5)
+        }
+
         function test_platform_points_one_after_another() {
             makeTrees([[20, 20], [180, 20], [180, 130], [20, 130]], false, true)
             var page = createTemporaryObject(platformComponent, root)
@@ -152,11 +203,16 @@ Item {
             makeTrees([], false, true)
             var page = createTemporaryObject(nozzlesComponent, root)
             verify(!findChild(page, "blocks_x").visible)
+            verify(!findChild(page, "calibrationMessage").visible, "no message before there is one")
+            var intro = page.children[0]
+            verify(intro.text.indexOf("Print the calibration blocks.") === 0, intro.text)
             mouseClick(findChild(page, "printCalibrationParts"))
             compare(root.actions, ["print"])
             // The program follows the print's job.
             headTree.get("m_blocks_state").m_value = 1
             verify(!findChild(page, "printCalibrationParts").enabled)
+            compare(findChild(page, "printCalibrationParts").text, "Printing calibration blocks…")
+            verify(intro.text.indexOf("Print the calibration blocks.") === 0, "still the first step while they print")
             m_printer_state.m_value = 5
             m_printer_state.m_value = 7
             verify(!findChild(page, "blocks_x").visible, "no blocks while printing")
@@ -164,6 +220,14 @@ Item {
             verify(!findChild(page, "blocks_x").visible, "the printer idle is not the blocks printed")
             headTree.get("m_blocks_state").m_value = 2
             verify(findChild(page, "blocks_x").visible && findChild(page, "blocks_y").visible)
+            compare(intro.text, "Choose for X and for Y the block in which the lines of both nozzles meet, then finish.")
+            // Seven blocks on each axis, numbered from 1.
+            compare(findChild(page, "block_x_0").text, "1")
+            compare(findChild(page, "block_y_6").text, "7")
+            verify(findChild(page, "block_x_7") === null)
+            // The finish's message is no failure.
+            headTree.get("m_calibration_message").m_value = "Calibration finished."
+            verify(!Qt.colorEqual(findChild(page, "calibrationMessage").color, "#c92a2a"))
             // The blocks are placed by their layouts, which change once the intro's text does; a click is
             // aimed where a block stands, so it waits until no layout above either block is to be redone.
             waitUntilPlaced(findChild(page, "block_x_3"), page)
@@ -194,6 +258,7 @@ Item {
             var said = findChild(page, "calibrationMessage")
             verify(said.visible)
             compare(said.text, "The calibration blocks were not printed: Could not open the G-code file /c/X.gcode")
+            verify(Qt.colorEqual(said.color, "#c92a2a"), "said in red")
             waitForRendering(page)
             grabImage(page).save("calibration-nozzles-failed.png")
         }
@@ -205,6 +270,37 @@ Item {
             makeTrees([], false, data.auto)
             var page = createTemporaryObject(nozzlesComponent, root)
             compare(findChild(page, "autoNozzleHeight").visible, data.auto)
+            if (data.auto) {
+                mouseClick(findChild(page, "autoNozzleHeight"))
+                compare(root.actions, ["auto nozzle"])
+            }
+        }
+
+        // While a job runs the printer takes no calibration: neither the blocks nor the nozzle height.
+        function test_nothing_starts_while_a_job_runs_data() {
+            return [
+                { tag: "idle", state: 4, enabled: true },
+                { tag: "starting", state: 5, enabled: false },
+                { tag: "printing", state: 7, enabled: false },
+                { tag: "paused", state: 9, enabled: false }
+            ]
+        }
+        function test_nothing_starts_while_a_job_runs(data) {
+            makeTrees([], false, true)
+            m_printer_state.m_value = data.state
+            var page = createTemporaryObject(nozzlesComponent, root)
+            compare(findChild(page, "printCalibrationParts").enabled, data.enabled)
+            compare(findChild(page, "autoNozzleHeight").enabled, data.enabled)
+        }
+
+        // A reason without a failed print (the calibration file missing) keeps the first step, in red.
+        function test_a_reason_at_the_first_step_is_said_in_red() {
+            makeTrees([], false, true)
+            var page = createTemporaryObject(nozzlesComponent, root)
+            headTree.get("m_calibration_message").m_value = "The calibration file is missing."
+            var said = findChild(page, "calibrationMessage")
+            verify(said.visible)
+            verify(Qt.colorEqual(said.color, "#c92a2a"))
         }
 
         function test_screenshots() {

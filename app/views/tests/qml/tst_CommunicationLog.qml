@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import QtQuick.Controls 2.12
 import QtTest 1.12
 import "../../../../resources/qml"
 
@@ -42,7 +43,8 @@ Item {
     // gives the home folder.
     QtObject {
         id: _applicationContext
-        property var utilities: ({ FolderOrHome: function(path) { return path === "/tmp/logs here" ? path : "/home/user" } })
+        property var utilities: ({ FolderOrHome: function(path) { return path === "/tmp/logs here" ? path : "/home/user" },
+                                   FileExists: function(path) { return path === "/tmp/logs here/old.log" } })
     }
 
     CommunicationLog {
@@ -138,6 +140,57 @@ Item {
             log.anchors.fill = root
         }
 
+        // With the filter on, the oldest lines go as before: a hidden poll takes no shown line with it.
+        function test_the_filtered_view_keeps_every_kept_line_it_shows() {
+            log.filterM105 = true
+            var text = ""
+            for (var i = 0; i < 80; ++i)
+                text += stamp(i) + (i % 2 ? " send : N" + (1000 + i) + " G1 X" + i + "*1" : " send : N" + (1000 + i) + " M105*2") + "\n"
+            latest.deliver(text)
+            latest.deliver(text)
+            compare(log.lines.length, 99)
+            var kept = []
+            for (i = 0; i < log.lines.length; ++i)
+                if (!log.lines[i].poll)
+                    kept.push(log.lines[i].text)
+            compare(shownTexts(), kept)
+        }
+
+        // Several polls may wait for their answers at once.
+        function test_answers_of_polls_sent_together_are_hidden() {
+            log.filterM105 = true
+            latest.deliver("09:00:00.000 send : N7 M105*1\n09:00:00.001 send : N8 M105*2\n09:00:00.002 send : N9 M105*3\n"
+                           + "09:00:00.003 recv : ok 7\n09:00:00.004 recv : ok 8\n09:00:00.005 recv : ok 9\n")
+            compare(shownTexts(), [])
+        }
+
+        // A long line wraps in the panel; polls are told apart by their colour.
+        function test_long_lines_wrap_and_polls_have_their_colour() {
+            latest.deliver("09:00:00.000 send : N20 M105*26\n09:00:00.001 send : N21 G1 X128.661 Y126.174 E16.327738 F2334.18 ; a comment long enough to wrap in the panel*118\n")
+            var view = findChild(log, "logView")
+            tryVerify(function() { return view.itemAtIndex(1) !== null })
+            var poll = findChild(view.itemAtIndex(0), "logLineText")
+            var move = findChild(view.itemAtIndex(1), "logLineText")
+            verify(Qt.colorEqual(poll.color, "#8a6d00"))
+            verify(!Qt.colorEqual(move.color, "#8a6d00"))
+            verify(move.lineCount > 1, "wrapped: " + move.lineCount)
+            verify(view.itemAtIndex(1).height >= move.implicitHeight, "the row holds the wrapped line")
+        }
+
+        function test_the_filter_says_what_it_hides() {
+            compare(findChild(log, "filterM105").text, "Filter M105 command + response")
+        }
+
+        function test_many_lines_show_the_scroll_bar() {
+            var text = ""
+            for (var i = 0; i < 60; ++i)
+                text += stamp(i) + " send : G1 X" + i + "\n"
+            latest.deliver(text)
+            var view = findChild(log, "logView")
+            tryVerify(function() { return view.ScrollBar.vertical.size < 1.0 })
+            compare(view.ScrollBar.vertical.policy, ScrollBar.AlwaysOn)
+        }
+
         function test_splits_rows_and_drops_empty_lines() {
             latest.deliver("09:00:00.000 send : N5 G28*18\n\n\r\n09:00:00.100 recv : ok 5\n")
             compare(log.lines.length, 2)
@@ -230,6 +283,16 @@ Item {
             compare(manualGCode.m_value, "M114")
             compare(root.executeGCode.invoked, 1)
             compare(field.text, "")
+            // Return sends too, without the blanks around the line; a blank line is not sent.
+            field.text = "  G28 X  "
+            field.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(manualGCode.m_value, "G28 X")
+            compare(root.executeGCode.invoked, 2)
+            field.text = "   "
+            log.sendGCode()
+            compare(root.executeGCode.invoked, 2)
+            root.executeGCode.invoked = 1
             m_printer_state.m_value = 1
             field.text = "M114"
             verify(!send.enabled && !field.enabled, "nothing is sent while disconnected")
@@ -244,6 +307,40 @@ Item {
             compare(logPath.m_value, "/tmp/logs here/printer.log")
             compare(exportFolder.m_value, "/tmp/logs here")
             compare(root.exportAction.invoked, 1)
+        }
+
+        // An existing file is replaced only when the user says so.
+        function test_an_existing_file_is_replaced_only_when_asked() {
+            root.exportAction.invoked = 0
+            logPath.m_value = ""
+            log.exportOrAsk("file:///tmp/logs%20here/new.log")
+            compare(root.exportAction.invoked, 1, "a new file is written at once")
+            compare(logPath.m_value, "/tmp/logs here/new.log")
+            log.exportOrAsk("file:///tmp/logs%20here/old.log")
+            compare(root.exportAction.invoked, 1, "not before the question is answered")
+            var question = findChild(log, "logReplaceQuestion")
+            tryCompare(question, "opened", true)
+            compare(question.file, "/tmp/logs here/old.log")
+            question.replace(question.file)
+            compare(root.exportAction.invoked, 2)
+            compare(logPath.m_value, "/tmp/logs here/old.log")
+            question.close()
+        }
+
+        // "Save log file" opens the save dialog in the folder a log was last saved to.
+        function test_save_log_file_opens_the_dialog_in_the_last_folder() {
+            exportFolder.m_value = "/tmp/logs here"
+            var dialog = null
+            for (var i = 0; i < log.data.length; ++i)
+                if (log.data[i].title === "Save log file" && log.data[i].selectExisting === false)
+                    dialog = log.data[i]
+            verify(dialog !== null, "the save dialog")
+            mouseClick(findChild(log, "saveLogButton"))
+            tryCompare(dialog, "visible", true)
+            compare(String(dialog.folder), "file:///tmp/logs here")
+            dialog.close()
+            tryCompare(dialog, "visible", false)
+            exportFolder.m_value = ""
         }
 
         function test_the_save_dialog_starts_in_the_last_folder_or_home() {

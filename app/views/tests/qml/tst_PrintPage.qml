@@ -63,6 +63,16 @@ Item {
     }
     QtObject { id: m_printer_state; property int m_value: 4 }
     QtObject { id: m_preview_active; property bool m_value: false }
+    QtObject { id: m_printer_halted; property string m_value: "" }
+    QtObject { id: m_temperature_history; property var m_list: [] }
+    // The folders kept from an earlier session.
+    QtObject {
+        id: m_preferences
+        property string gcodeExport: ""
+        function get(name) {
+            return name === "folders" ? { get: function(key) { return key === "gcode_export" ? { m_value: m_preferences.gcodeExport } : null } } : null
+        }
+    }
     QtObject {
         id: _applicationContext
         property QtObject commandManager: QtObject {
@@ -116,10 +126,22 @@ Item {
             return item
         }
 
+        function textOf(item, text) {
+            if (item.text === text)
+                return true
+            for (var i = 0; i < item.children.length; ++i)
+                if (textOf(item.children[i], text))
+                    return true
+            return false
+        }
+
         function init() {
             m_buildparameter_viewmodel.entries = singleNozzlePrinter()
             m_printer_state.m_value = 4
             m_preview_active.m_value = false
+            m_printer_halted.m_value = ""
+            m_preferences.gcodeExport = ""
+            m_temperature_history.m_list = []
             window.actions = ""
             window.commands = ""
         }
@@ -133,10 +155,12 @@ Item {
                 { tag: "4 idle", state: 4, shown: ["print"], enabled: ["print"] },
                 { tag: "5 starting", state: 5, shown: ["stop"], enabled: ["stop"] },
                 { tag: "6 generating", state: 6, shown: ["pause", "stop"], enabled: ["pause", "stop"] },
-                { tag: "7 printing", state: 7, shown: ["pause", "stop"], enabled: ["pause", "stop"] },
-                { tag: "8 pausing", state: 8, shown: ["pause", "stop"], enabled: ["stop"] },
-                { tag: "9 paused", state: 9, shown: ["resume", "stop"], enabled: ["resume", "stop"] },
-                { tag: "10 resuming", state: 10, shown: ["resume", "stop"], enabled: ["stop"] }
+                { tag: "7 printing", state: 7, shown: ["pause", "stop"], enabled: ["pause", "stop"], texts: { pause: "Pause" } },
+                { tag: "8 pausing", state: 8, shown: ["pause", "stop"], enabled: ["stop"], texts: { pause: "Pausing…" } },
+                { tag: "9 paused", state: 9, shown: ["resume", "stop"], enabled: ["resume", "stop"], texts: { resume: "Resume" } },
+                { tag: "10 resuming", state: 10, shown: ["resume", "stop"], enabled: ["stop"], texts: { resume: "Resuming…" } },
+                // After an emergency stop the printer takes no job until it is reset and connected again.
+                { tag: "4 idle, halted", state: 4, halted: true, shown: ["print"], enabled: [] }
             ]
         }
 
@@ -144,7 +168,9 @@ Item {
             var actionOf = { print: "m_start_printing", pause: "m_pause_printing",
                              resume: "m_resume_printing", stop: "m_stop_printing" }
             m_printer_state.m_value = data.state
+            m_printer_halted.m_value = data.halted ? "halted: reset the printer" : ""
             waitForRendering(window)
+            compare(find("printBlockedNote").visible, data.halted === true, "the halt's note")
             // Clicks of the table's rows must not pair up as double clicks.
             wait(Qt.styleHints.mouseDoubleClickInterval + 20)
             var expected = ""
@@ -156,6 +182,8 @@ Item {
                 if (!shown)
                     continue
                 compare(button.enabled, enabled, name + " enabled")
+                if (data.texts && data.texts[name] !== undefined)
+                    compare(button.text, data.texts[name])
                 mouseClick(button)
                 if (enabled)
                     expected += actionOf[name] + ";"
@@ -228,6 +256,9 @@ Item {
             verify(findChild(page, "profileChooser_Fabrivo.ProfileMaterial") === null)
             for (var n = 1; n <= 2; ++n) {
                 var settings = find("nozzleSettings_" + n)
+                verify(textOf(settings, "Nozzle " + n), "the nozzle's heading")
+                compare(find("chooserTitle", find("materialChooser_" + n, settings)).text, "Material")
+                compare(find("chooserTitle", find("printModeChooser_" + n, settings)).text, "Print mode")
                 compare(find("chooserBox", find("materialChooser_" + n, settings)).currentText, "PLA")
                 compare(find("chooserBox", find("printModeChooser_" + n, settings)).currentText, "Part")
             }
@@ -241,6 +272,13 @@ Item {
             keyClick(Qt.Key_Down)
             compare(mode.m_selected_index, 1, "a disabled mode is not chosen")
             compare(box.currentText, "Support", "the box shows the mode kept")
+            // In the open list the mode that cannot be taken is shown disabled.
+            box.popup.open()
+            tryCompare(box.popup, "opened", true)
+            var entriesShown = box.popup.contentItem
+            verify(entriesShown.itemAtIndex(1).enabled)
+            verify(!entriesShown.itemAtIndex(2).enabled, "Infill disabled")
+            box.popup.close()
         }
 
         function test_update_message_data() {
@@ -305,12 +343,44 @@ Item {
             return [
                 { tag: "nothing exported yet", folder: "", start: "/home/user" },
                 { tag: "the last output folder", folder: "/tmp/out put", start: "/tmp/out put" },
-                { tag: "a folder no longer there", folder: "/tmp/gone", start: "/home/user" }
+                { tag: "a folder no longer there", folder: "/tmp/gone", start: "/home/user" },
+                { tag: "kept from an earlier session", folder: "", kept: "/tmp/out put", start: "/tmp/out put" },
+                { tag: "this session's over an earlier one's", folder: "/tmp/gone", kept: "/tmp/out put", start: "/home/user" }
             ]
         }
         function test_the_export_dialog_starts_in_the_last_output_folder_or_home(data) {
             m_buildparameter_viewmodel.entries.m_output_directory.m_value = data.folder
+            m_preferences.gcodeExport = data.kept !== undefined ? data.kept : ""
             compare(page.exportStartFolder(), data.start)
+        }
+
+        // A folder's name may hold what a URL reads otherwise.
+        function test_the_start_folder_as_a_url() {
+            compare(page._folderUrl("/tmp/a b#c?d"), "file:///tmp/a%20b%23c%3Fd")
+        }
+
+        // A window too short for the settings shows their scroll bar, not only while they move.
+        function test_a_short_window_shows_the_settings_scroll_bar() {
+            window.height = 300
+            waitForRendering(window)
+            var scroll = find("printSettingsScroll")
+            verify(scroll.ScrollBar.vertical.size < 1.0)
+            compare(scroll.ScrollBar.vertical.policy, ScrollBar.AlwaysOn)
+            window.height = 800
+        }
+
+        // While a job runs the page plots the published temperatures.
+        function test_the_plot_shows_the_history() {
+            var values = { m_time: 1000, m_bed: 58, m_bed_target: 60, m_nozzle_1: 187, m_nozzle_1_target: 200,
+                           m_nozzle_2: 0, m_nozzle_2_target: 0 }
+            var entries = {}
+            for (var key in values)
+                entries[key] = value(values[key])
+            m_temperature_history.m_list = [map(entries)]
+            m_printer_state.m_value = 7
+            var loader = find("temperaturePlotLoader")
+            tryCompare(loader, "status", Loader.Ready)
+            compare(find("latest_m_bed", loader.item).text, "Bed 58 / 60 °C")
         }
 
         function test_screenshot() {

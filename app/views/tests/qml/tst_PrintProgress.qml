@@ -59,6 +59,13 @@ Item {
                 { tag: "heating", active: true, stage: "Heating nozzle 1: 111 / 190 °C", share: 0, time: 9000,
                   filament: -1, result: "", failed: false, visible: true, says: "Heating nozzle 1: 111 / 190 °C · 0 %",
                   remaining: "Time left 2:30:00" },
+                // Neither figure known yet: no empty line under the bar.
+                { tag: "printing without figures", active: true, stage: "Printing", share: 0.1, time: -1, filament: -1,
+                  result: "", failed: false, visible: true, says: "Printing · 10 %" },
+                // The next print runs while the last one's outcome is still published: only the print that runs shows.
+                { tag: "printing after a finished print", active: true, stage: "Printing", share: 0.2, time: 60,
+                  filament: -1, result: "Succesfully printed project.", failed: false, visible: true,
+                  says: "Printing · 20 %", remaining: "Time left 1:00" },
                 // The user's Stop and an emergency stop end as asked, in words of their own, not as failures.
                 { tag: "stopped", active: false, stage: "", share: 0.3, time: -1, filament: -1,
                   result: "Job was manually aborted.", failed: false, ending: "stopped", visible: true,
@@ -93,12 +100,46 @@ Item {
             compare(ended.visible, data.ended !== undefined)
             if (data.ended !== undefined)
                 compare(ended.text, data.ended)
-            if (data.tag === "paused")
-                verify(stage.color !== findChild(progress, "printRemaining").color, "a pause stands out")
+            var bar = findChild(progress, "printProgressBar")
+            compare(bar.visible, data.active, "the bar while a print runs")
+            if (data.active)
+                compare(bar.value, data.share)
+            if (data.active)
+                compare(Qt.colorEqual(stage.color, "#b35c00"), data.tag === "paused", "a pause stands out")
+            var endedColour = { "finished": "#2e7d32", "failed": "#c0392b", "stopped": "#455a64",
+                                "stopped at the printer": "#455a64", "halted": "#b35c00" }[data.tag]
+            if (endedColour !== undefined)
+                verify(Qt.colorEqual(ended.color, endedColour), "the outcome's colour: " + ended.color)
             if (data.ending !== undefined)
                 verify(!Qt.colorEqual(ended.color, "#c0392b"), "not in the failure's red")
             if (data.tag === "stopped" || data.tag === "halted" || data.tag === "heating")
                 grabImage(root).save("print-progress-" + data.tag + ".png")
+        }
+
+        // How the time and the filament left read: hours only from an hour up, whole seconds, metres from a
+        // metre up with two decimals, whole millimetres below; 0 is a figure, a negative one is not known.
+        function test_the_figures_left_data() {
+            return [
+                { tag: "an hour", time: 3609, filament: 1000, says: "Time left 1:00:09 · Filament left 1.00 m" },
+                { tag: "exactly an hour", time: 3600, filament: 20630, says: "Time left 1:00:00 · Filament left 20.63 m" },
+                { tag: "below a minute and a metre", time: 59.6, filament: 850.6, says: "Time left 1:00 · Filament left 851 mm" },
+                { tag: "minutes", time: 65, filament: 0, says: "Time left 1:05 · Filament left 0 mm" },
+                { tag: "nothing left", time: 0, filament: -1, says: "Time left 0:00" },
+                { tag: "below an hour", time: 3599, filament: 999.4, says: "Time left 59:59 · Filament left 999 mm" }
+            ]
+        }
+        function test_the_figures_left(data) {
+            root.active.m_value = true
+            root.stage.m_value = "Printing"
+            root.share.m_value = 0.5
+            root.result.m_value = ""
+            root.failed.m_value = false
+            root.ending.m_value = ""
+            root.timeLeft.m_value = data.time
+            root.filamentLeft.m_value = data.filament
+            var remaining = findChild(progress, "printRemaining")
+            verify(remaining.visible)
+            compare(remaining.text, data.says)
         }
     }
 }

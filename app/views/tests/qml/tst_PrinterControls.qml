@@ -141,8 +141,11 @@ Item {
             ]
         }
         function test_rows_follow_the_printer(data) {
+            // Reported before the page is made: the plot reads the history when it is made, then once a second.
+            m_temperature_history.m_list = [sample(187, 58)]
             var view = make(data.nozzles)
             m_printer_state.m_value = data.state
+            at(["m_nozzles", 0, "m_heating_enabled"]).m_value = true
             at(["m_nozzles", 0, "m_current_temperature"]).m_value = 187
             at(["m_platform_bed", "m_current_temperature"]).m_value = 58
             for (var i = 0; i < 2; ++i) {
@@ -153,6 +156,29 @@ Item {
             compare(rowOf(view, 0).current.text, (connected ? 187 : 0) + " °C")
             compare(rowOf(view, -1).current.text, (connected ? 58 : 0) + " °C")
             compare(rowOf(view, -1).heater.enabled, connected)
+            compare(rowOf(view, 0).heater.checked, connected, "a printer not connected heats nothing the program knows of")
+            compare(findChild(findChild(view, "controlsPlot"), "latest_m_bed").text, connected ? "Bed 58 / 60 °C" : "Bed –")
+            m_temperature_history.m_list = []
+        }
+        // One sample of the temperature history: the nozzle and the bed with their targets.
+        function sample(nozzle, bed) {
+            var values = { "m_time": 1000, "m_bed": bed, "m_bed_target": 60, "m_nozzle_1": nozzle,
+                           "m_nozzle_1_target": 200, "m_nozzle_2": 0, "m_nozzle_2_target": 0 }
+            var entries = {}
+            for (var key in values)
+                entries[key] = StandIns.value(root, values[key])
+            return StandIns.map(entries)
+        }
+        // The first text below `item` that reads `text`.
+        function textItem(item, text) {
+            if (item.text === text)
+                return item
+            for (var i = 0; i < item.children.length; ++i) {
+                var found = textItem(item.children[i], text)
+                if (found)
+                    return found
+            }
+            return null
         }
 
         function test_a_nozzle_the_printer_lacks_shows_no_temperature_control() {
@@ -167,8 +193,10 @@ Item {
                 { tag: "idle and hot", state: 4, temperature: 200, enabled: true },
                 { tag: "paused and hot", state: 9, temperature: 151, enabled: true },
                 { tag: "printing", state: 7, temperature: 200, enabled: false },
-                { tag: "at 150", state: 4, temperature: 150, enabled: false },
-                { tag: "disconnected", state: 1, temperature: 200, enabled: false }
+                { tag: "at 150", state: 4, temperature: 150, enabled: false, note: "Filament (above 150 °C)" },
+                { tag: "disconnected", state: 1, temperature: 200, enabled: false },
+                { tag: "idle and cold", state: 4, temperature: 25, enabled: false, note: "Filament (above 150 °C)" },
+                { tag: "printing and cold", state: 7, temperature: 25, enabled: false }
             ]
         }
         function test_filament_feed(data) {
@@ -179,6 +207,10 @@ Item {
             compare(out.enabled, data.enabled)
             compare(findChild(view, "filamentIn0").enabled, data.enabled)
             compare(out.autoRepeatInterval, 600)
+            compare(out.autoRepeatDelay, 600)
+            compare(findChild(view, "filamentIn0").autoRepeatInterval, 600)
+            compare(findChild(view, "filamentIn0").autoRepeatDelay, 600)
+            compare(findChild(view, "filamentNote0").text, data.note !== undefined ? data.note : "Filament")
             if (data.enabled) {
                 mouseClick(out)
                 mouseClick(findChild(view, "filamentIn0"))
@@ -190,6 +222,10 @@ Item {
             return [
                 { tag: "x back far", button: "moveX-10", axis: 0, distance: 10, action: "X decrease" },
                 { tag: "y up a little", button: "moveY1", axis: 1, distance: 1, action: "Y increase" },
+                { tag: "y up far", button: "moveY10", axis: 1, distance: 10, action: "Y increase" },
+                { tag: "y down a little", button: "moveY-1", axis: 1, distance: 1, action: "Y decrease" },
+                { tag: "home x", button: "homeX", axis: 0, distance: 6, action: "X home" },
+                { tag: "home y", button: "homeY", axis: 1, distance: 6, action: "Y home" },
                 { tag: "z down far", button: "moveZ-10", axis: 2, distance: 10, action: "Z decrease" },
                 { tag: "z up a little", button: "moveZ1", axis: 2, distance: 1, action: "Z increase" },
                 { tag: "home z", button: "homeZ", axis: 2, distance: 6, action: "Z home" },
@@ -205,6 +241,19 @@ Item {
             compare(at(["m_printer_head", data.axis, "m_distance"]).m_value, data.distance)
             m_printer_state.m_value = 7
             verify(!findChild(view, "headControl").enabled, "no head moves while printing")
+        }
+
+        // The pad's empty places hold no button.
+        function test_the_pad_has_nine_buttons() {
+            var view = make(1)
+            var pad = findChild(view, "homeAll").parent.parent
+            var shown = 0
+            for (var i = 0; i < pad.children.length; ++i) {
+                var cell = pad.children[i]
+                if (cell.children.length > 0 && cell.children[0].visible)
+                    ++shown
+            }
+            compare(shown, 9)
         }
 
         function test_head_control_turns_for_an_inverted_home() {
@@ -235,6 +284,26 @@ Item {
             fanSwitch.toggle()
             fanSwitch.toggled()
             compare(target.m_value, 0, "switching off writes 0")
+            // While the fan is off, the slider sets the speed switching it on starts; it sends nothing.
+            mousePress(slider, slider.width * 0.25, slider.height / 2)
+            mouseRelease(slider, slider.width * 0.25, slider.height / 2)
+            compare(target.m_value, 0, "nothing sent for a fan that is off")
+            // A report while the slider is held does not take it from the user's hand.
+            current.m_value = 40
+            mousePress(slider, slider.width * 0.5, slider.height / 2)
+            current.m_value = 90
+            verify(slider.value < 80, "the held slider stays: " + slider.value)
+            mouseRelease(slider, slider.width * 0.5, slider.height / 2)
+        }
+
+        // The page made after a report shows that report at once.
+        function test_the_fan_reported_before_the_page_is_shown() {
+            makeTrees(1, {})
+            m_printer_state.m_value = 4
+            at(["m_fan_current_speed"]).m_value = 35
+            var view = createTemporaryObject(controlsComponent, root)
+            verify(findChild(view, "fanSwitch").checked)
+            compare(findChild(view, "fanSpeedText").text, "35 %")
         }
 
         function test_the_halt_is_shown_after_an_emergency_stop() {
@@ -286,6 +355,10 @@ Item {
             var note = findChild(view, "blockedNote")
             verify(note.visible)
             verify(note.text.indexOf("emergency stop") >= 0, note.text)
+            verify(Qt.colorEqual(note.color, "#c92a2a"), "said in red")
+            // Faded: the style draws them as if they still acted.
+            compare(findChild(view, "fanSwitch").opacity, 0.4)
+            compare(rowOf(view, 0).slider.opacity, 0.4)
             m_printer_halted.m_value = ""
             verify(findChild(view, "homeAll").enabled)
             verify(rowOf(view, 0).heater.checked)
@@ -354,6 +427,7 @@ Item {
             grabImage(view).save("printer-controls-scrolled-to-the-end.png")
             // Dragging the scroll bar stops at a row too.
             var bar = findChild(view, "controlsScrollBar")
+            compare(bar.policy, ScrollBar.AlwaysOn, "shown whenever the controls hold more than they show")
             mousePress(bar, bar.width / 2, bar.height * (bar.position + bar.size / 2))
             mouseMove(bar, bar.width / 2, bar.height * 0.37)
             mouseRelease(bar, bar.width / 2, bar.height * 0.37)
@@ -370,7 +444,9 @@ Item {
                   connectEnabled: false },
                 { tag: "printing", state: 7, reason: "A print is running: the head and the filament can be moved once it is paused.",
                   connect: "Disconnect", connectEnabled: true },
-                { tag: "idle", state: 4, reason: "", connect: "Disconnect", connectEnabled: true }
+                { tag: "idle", state: 4, reason: "", connect: "Disconnect", connectEnabled: true },
+                { tag: "disconnecting", state: 3, reason: "Connect to the printer to use these controls.",
+                  connect: "Disconnecting…", connectEnabled: false }
             ]
         }
         function test_the_reason_of_disabled_controls(data) {
@@ -398,6 +474,12 @@ Item {
             mouseClick(findChild(view, "emergencyStop"))
             compare(root.actions, ["m_printer_disconnect", "m_printer_connect", "m_refresh_ports_list",
                                    "m_action_emergency_stop"])
+            var ports = findChild(view, "portsCombo")
+            ports.currentIndex = 0
+            ports.activated(0)
+            compare(at(["m_ports"]).m_selected_index, 0, "the port chosen is written")
+            m_printer_state.m_value = 5
+            verify(!ports.enabled, "the port stays once a job starts")
             m_printer_state.m_value = 7
             verify(!findChild(view, "portsCombo").enabled, "the port stays while a job runs")
             verify(!findChild(make(1, { direct: false }), "connectionRow").visible)
@@ -406,14 +488,20 @@ Item {
         function test_nozzle_labels_data() {
             return [
                 { tag: "one nozzle", nozzles: 1, switched: false, labels: ["Nozzle 1"] },
+                { tag: "one named nozzle", nozzles: 1, switched: false, name: "Extruder", labels: ["Extruder"] },
                 { tag: "two", nozzles: 2, switched: false, labels: ["Left Nozzle (1)", "Right Nozzle (2)"] },
                 { tag: "two switched", nozzles: 2, switched: true, labels: ["Right Nozzle (1)", "Left Nozzle (2)"] }
             ]
         }
         function test_nozzle_labels(data) {
             var view = make(data.nozzles, { switchNozzles: data.switched })
-            for (var i = 0; i < data.labels.length; ++i)
+            if (data.name !== undefined)
+                at(["m_nozzles", 0, "m_name"]).m_value = data.name
+            for (var i = 0; i < data.labels.length; ++i) {
                 compare(view.nozzleLabel(i), data.labels[i])
+                verify(textItem(findChild(view, "nozzle" + i), data.labels[i]) !== null, "the row shows " + data.labels[i])
+            }
+            verify(textItem(findChild(view, "bedRow"), "Platform bed") !== null)
         }
 
         function test_screenshot() {

@@ -104,6 +104,21 @@ Item {
             compare(connectDialog.visible, false, "only the dialog whose text changed")
         }
 
+        // A print that failed on a printer that stopped answering gets no connect hint.
+        function test_a_print_failure_has_no_connect_hint() {
+            failure.set("The printer on /dev/ttyACM0 did not answer.")
+            tryCompare(dialog, "opened", true)
+            compare(findChild(dialog.contentItem, "failureHint").visible, false)
+        }
+
+        function test_escape_closes_the_dialog() {
+            failure.set("The connection to the printer was lost.")
+            tryCompare(dialog, "opened", true)
+            dialog.forceActiveFocus()
+            keyClick(Qt.Key_Escape)
+            tryCompare(dialog, "visible", false)
+        }
+
         function test_the_heading_names_what_failed() {
             compare(connectDialog.title, "Could not connect to the printer")
         }

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import QtQuick.Controls 2.12
 import QtTest 1.12
 import "../../../../resources/qml"
 import "StandIns.js" as StandIns
@@ -109,6 +110,12 @@ Item {
         function click(page, index) {
             mouseClick(findChild(page, "printer_" + index))
         }
+        // Key by key: compare() takes a record with x, y and z for a vector and reads nothing else of it.
+        function compareRecord(actual, expected, what) {
+            compare(Object.keys(actual).sort().join(), Object.keys(expected).sort().join(), what)
+            for (var key in expected)
+                compare(actual[key], expected[key], (what ? what + ": " : "") + key)
+        }
 
         function test_a_firmware_chosen_is_saved_at_once() {
             var page = make(["Alpha", "Beta"], 0)
@@ -131,8 +138,8 @@ Item {
             var page = make([], -1)
             compare(root.actions, [], "not before 200 ms")
             tryCompare(root, "actions", ["create"], 1000)
-            compare(created(), { name: "Default", firmware: 0, extruders: 1, switched: false, baud: 0, direct: false,
-                                 x: 160, y: 160, z: 160 })
+            compareRecord(created(), { name: "Default", firmware: 0, extruders: 1, switched: false, baud: 0, direct: false,
+                                       x: 160, y: 160, z: 160 })
         }
 
         function test_no_default_printer_when_there_are_printers() {
@@ -150,6 +157,43 @@ Item {
             compare(findChild(page, "firmwareCombo").currentIndex, 1)
             compare(findChild(page, "baudRate").text, "250000")
             verify(!findChild(page, "directCommunication").checked)
+            compare(findChild(page, "details").title, "Details of Beta")
+            verify(findChild(page, "switchNozzles").enabled, "a printer of two nozzles can switch them")
+            click(page, 0)
+            verify(!findChild(page, "switchNozzles").enabled, "a printer of one nozzle cannot")
+        }
+
+        function test_a_click_on_the_shown_printer_sends_nothing() {
+            var page = make(["Alpha", "Beta"], 0)
+            click(page, 0)
+            compare(root.actions, [])
+        }
+
+        // The calibration tabs of a printer that has no such calibration take no click.
+        function test_calibration_tabs_by_printer_data() {
+            return [
+                { tag: "both", nozzles: true, platform: true },
+                { tag: "nozzles only", nozzles: true, platform: false },
+                { tag: "platform only", nozzles: false, platform: true },
+                { tag: "none", nozzles: false, platform: false }
+            ]
+        }
+        function test_calibration_tabs_by_printer(data) {
+            var page = make(["Alpha"], 0)
+            selectionTree.get("m_calibrate_nozzles").m_value = data.nozzles
+            selectionTree.get("m_calibrate_platform").m_value = data.platform
+            compare(findChild(page, "nozzlesTabButton").enabled, data.nozzles)
+            compare(findChild(page, "platformTabButton").enabled, data.platform)
+        }
+
+        // A page too short for the printer list and the details shows its scroll bar, not only while it moves.
+        function test_a_short_page_shows_its_scroll_bar() {
+            var page = make(["Alpha", "Beta"], 0)
+            page.height = 250
+            waitForRendering(page)
+            var bar = findChild(page, "printerPageScrollBar")
+            verify(bar.size < 1.0)
+            compare(bar.policy, ScrollBar.AlwaysOn)
         }
 
         // Edits in the editor, as the user makes them, and what they change in the sent printer.
@@ -175,11 +219,12 @@ Item {
         }
         function test_a_click_sends_the_shown_printer_only_when_changed(data) {
             var page = make(["Alpha", "Beta"], 0)
+            selectionTree.get("m_printer_selected").m_value = false
             data.edit(page)
             click(page, 1)
             compare(root.actions, data.sent ? ["create", "confirm"] : ["confirm"])
             if (data.sent)
-                compare(created(), data.sent)
+                compareRecord(created(), data.sent)
             compare(selectionTree.get("m_printer_option").m_selected_index, 1)
             verify(selectionTree.get("m_printer_selected").m_value)
             compare(findChild(page, "xSize").value, 300, "the clicked printer's details are shown")
@@ -201,17 +246,33 @@ Item {
                 { tag: "firmware", edit: function(page) { var c = findChild(page, "firmwareCombo"); c.currentIndex = 1; c.activated(1) },
                   sent: { x: 200, baud: 115200, firmware: 1 } },
                 { tag: "baud rate typed as it was", edit: function(page) { var f = findChild(page, "baudRate"); f.text = "115200"; f.editingFinished() },
-                  sent: null }
+                  sent: null },
+                // An emptied field goes out as 0, the printer's default baud rate.
+                { tag: "baud rate emptied", edit: function(page) { var f = findChild(page, "baudRate"); f.text = ""; f.editingFinished() },
+                  sent: { x: 200, baud: 0, firmware: 0 } },
+                { tag: "nozzles", edit: function(page) { var c = findChild(page, "nozzleCombo"); c.currentIndex = 1; c.activated(1) },
+                  sent: { x: 200, baud: 115200, firmware: 0, extruders: 1, switched: false, direct: true } },
+                { tag: "switch nozzle position", selected: 1, edit: function(page) { mouseClick(findChild(page, "switchNozzles")) },
+                  sent: { name: "Beta", x: 300, baud: 250000, firmware: 1, extruders: 1, switched: false, direct: false } },
+                { tag: "switch nozzle position on", names: ["Alpha", "Gamma"], selected: 1,
+                  edit: function(page) { mouseClick(findChild(page, "switchNozzles")) },
+                  sent: { name: "Gamma", x: 160, baud: 0, firmware: 0, extruders: 1, switched: true, direct: false } },
+                { tag: "switch nozzle position of a one-nozzle printer", edit: function(page) { mouseClick(findChild(page, "switchNozzles")) },
+                  sent: null },
+                { tag: "direct communication", edit: function(page) { mouseClick(findChild(page, "directCommunication")) },
+                  sent: { x: 200, baud: 115200, firmware: 0, extruders: 0, switched: false, direct: false } }
             ]
         }
         function test_an_edit_is_sent_when_made(data) {
-            var page = make(["Alpha", "Beta"], 0)
+            var page = make(data.names !== undefined ? data.names : ["Alpha", "Beta"], data.selected !== undefined ? data.selected : 0)
             data.edit(page)
             compare(root.actions, data.sent ? ["create"] : [])
             if (data.sent) {
                 var c = created()
-                compare({ x: c.x, baud: c.baud, firmware: c.firmware }, data.sent)
-                compare(c.name, "Alpha")
+                for (var key in data.sent)
+                    compare(c[key], data.sent[key], key)
+                if (data.sent.name === undefined)
+                    compare(c.name, "Alpha")
             }
         }
 
@@ -284,6 +345,7 @@ Item {
             var shown = logTree.get("m_show_log_dilalog")
             tabs.currentIndex = 2
             verify(shown.m_value)
+            verify(!findChild(page, "printerPageScroll").visible, "the log fills the page alone")
             tabs.currentIndex = 1
             verify(!shown.m_value)
             // The shortcut itself: other tests' windows on the same X server may hold the keyboard.

@@ -106,7 +106,8 @@ Item {
                 { tag: "the page's smallest", width: 360, height: 90, maximum: 250 },
                 { tag: "squeezed", width: 360, height: 60, maximum: 250 },
                 { tag: "narrow and hot", width: 200, height: 90, maximum: 400 },
-                { tag: "narrow and short", width: 150, height: 70, maximum: 300 }
+                { tag: "narrow and short", width: 150, height: 70, maximum: 300 },
+                { tag: "very narrow", width: 100, height: 90, maximum: 250 }
             ]
         }
         function test_axis_texts_do_not_overlap(data) {
@@ -182,6 +183,22 @@ Item {
                 bedFound = c.r > 0.8 && c.g < 0.5 && c.b < 0.2
             }
             verify(bedFound, "the bed line is drawn in its own colour")
+            // The second nozzle reports nothing: no line of its colour, not even along the axis.
+            var secondFound = false
+            for (var sx = plot.axisLeft + 2; sx < plot.width - plot.margin && !secondFound; sx += 3)
+                for (var sy = canvasTop; sy < plot.height && !secondFound; ++sy) {
+                    var sc = img.pixel(sx, sy)
+                    secondFound = sc.g > 0.5 && sc.r < 0.3 && sc.b < 0.4
+                }
+            verify(!secondFound, "no second nozzle drawn")
+            // The nozzle's target is drawn dashed at 210 °C from the start, above its heating line.
+            var targetY = plot.canvas.y + plot.areaOf(plot.canvas.width, plot.canvas.height).top
+                    + plot.areaOf(plot.canvas.width, plot.canvas.height).height * (1 - 210 / 250)
+            var targetFound = false
+            for (var tx = left; tx < left + 12 && !targetFound; ++tx)
+                for (var ty = Math.floor(targetY) - 2; ty <= Math.ceil(targetY) + 2 && !targetFound; ++ty)
+                    targetFound = isNozzleColour(img.pixel(tx, ty))
+            verify(targetFound, "the target line at the left, near y " + targetY)
             compare(img.pixel(plot.width - 2, canvasTop + 2), Qt.rgba(1, 1, 1, 1))
         }
 
@@ -190,6 +207,28 @@ Item {
             var second = findChild(plot, "latest_m_nozzle_2")
             verify(second.visible)
             compare(second.text, "Nozzle 2 33 / 200 °C")
+        }
+
+        // A second nozzle that reports only a target is shown; the bed and the first nozzle always are.
+        function test_which_heaters_show_data() {
+            return [
+                { tag: "all cold", rows: [[0, 0, 0, 0, 0, 0, 0]], second: false },
+                { tag: "second nozzle's target only", rows: [[0, 25, 60, 25, 210, 0, 0], [1000, 25, 60, 25, 210, 0, 200]],
+                  second: true }
+            ]
+        }
+        function test_which_heaters_show(data) {
+            showAndPaint(makeHistory(data.rows))
+            verify(findChild(plot, "latest_m_bed").visible)
+            verify(findChild(plot, "latest_m_nozzle_1").visible)
+            compare(findChild(plot, "latest_m_nozzle_2").visible, data.second)
+        }
+
+        // The minutes before the newest sample, under their lines; the newest is 0.
+        function test_minute_texts() {
+            var texts = plot.axisTexts(380, 200, { maximum: 250, step: 50 })
+            var minutes = texts.filter(function(t) { return t.align === "center" }).map(function(t) { return t.text })
+            compare(minutes.join(" "), "0 -2 -4 -6 -8 -10")
         }
 
         function test_empty_history_draws_axes_only() {
