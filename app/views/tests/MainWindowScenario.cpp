@@ -3,14 +3,22 @@
 // version handed to the new-version service.
 #include "ScenarioSupport.h"
 
+#include "app/core/ApplicationContext.h"
+#include "app/core/Part.h"
+#include "app/core/PartDatabase.h"
 #include "app/coreqt/MainWindow.h"
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSurfaceFormat>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
 
 namespace ViewsTest
 {
@@ -98,6 +106,71 @@ TEST(MainWindowScenario, ThreePartsOneSelected)
         QQuickItem* view = driver.Find("view3D");
         ASSERT_NE(view, nullptr);
         EXPECT_FALSE(IsBlank(picture.copy(SceneRect(*view, ratio).toRect())));
+
+        // Each row shows its part: the name, the mesh size and the colour.
+        auto const parts = driver.Session().context.GetPartDatabase().GetAllParts();
+        ASSERT_EQ(parts.size(), rows.size());
+        for (auto const& part : parts)
+        {
+            QQuickItem* row = nullptr;
+            for (QQuickItem* candidate : rows)
+                if (candidate->property("name").toString().toStdString() == part->GetName())
+                    row = candidate;
+            ASSERT_NE(row, nullptr) << part->GetName();
+            EXPECT_EQ(row->property("triangles").toULongLong(), part->GetNumberOfTriangles()) << part->GetName();
+            float red = 0, green = 0, blue = 0;
+            part->GetColor().Get(red, green, blue);
+            QColor const shown = row->property("partColor").value<QColor>();
+            EXPECT_NEAR(shown.redF(), red, 0.01) << part->GetName();
+            EXPECT_NEAR(shown.greenF(), green, 0.01) << part->GetName();
+            EXPECT_NEAR(shown.blueF(), blue, 0.01) << part->GetName();
+            // Its picture, drawn for that part.
+            QQuickItem* thumbnail = driver.Find("partThumbnail", row);
+            ASSERT_NE(thumbnail, nullptr);
+            QObject* picture = thumbnail->property("item").value<QObject*>();
+            ASSERT_NE(picture, nullptr) << part->GetName();
+            EXPECT_EQ(picture->property("m_part_id").toInt(), row->property("partId").toInt()) << part->GetName();
+            EXPECT_NE(picture->property("m_application_context").value<QObject*>(), nullptr) << part->GetName();
+        }
+
+        // The list's buttons: Invert, All, Show/hide (twice) and Delete, with the selection and the
+        // visibility each leaves.
+        auto const selection = [&] {
+            std::vector<bool> selected;
+            for (QQuickItem* row : rows)
+                selected.push_back(IsSelected(row));
+            return selected;
+        };
+        ASSERT_TRUE(driver.Click(driver.Find("partListInvert")));
+        EXPECT_TRUE(driver.WaitFor([&] { return selection() == std::vector<bool>{true, false, true}; }));
+        ASSERT_TRUE(driver.Click(driver.Find("partListSelectAll")));
+        EXPECT_TRUE(driver.WaitFor([&] { return selection() == std::vector<bool>{true, true, true}; }));
+        auto const allShown = [&](bool shown) {
+            for (QQuickItem* row : rows)
+                if (row->property("isVisible").toBool() != shown)
+                    return false;
+            for (auto const& part : parts)
+                if (part->GetIsVisible() != shown)
+                    return false;
+            return true;
+        };
+        // A row's own switch hides its part alone.
+        QQuickItem* box = driver.Find("visibleButton", rows[0]);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(driver.Click(box));
+        EXPECT_TRUE(driver.WaitFor([&] { return !rows[0]->property("isVisible").toBool(); }));
+        EXPECT_TRUE(rows[1]->property("isVisible").toBool());
+        ASSERT_TRUE(driver.Click(box));
+        EXPECT_TRUE(driver.WaitFor([&] { return allShown(true); }));
+        ASSERT_TRUE(driver.Click(driver.Find("partListShowAll")));
+        EXPECT_TRUE(driver.WaitFor([&] { return allShown(false); })) << "Show/hide hides every part";
+        ASSERT_TRUE(driver.Click(driver.Find("partListShowAll")));
+        EXPECT_TRUE(driver.WaitFor([&] { return allShown(true); })) << "and shows them again";
+        ASSERT_TRUE(driver.Click(rows[1]));
+        ASSERT_TRUE(driver.WaitFor([&] { return selection() == std::vector<bool>{false, true, false}; }));
+        ASSERT_TRUE(driver.Click(driver.Find("partListDelete")));
+        EXPECT_TRUE(driver.WaitFor([&] { return RowsTopDown(driver, "partListItem").size() == 2; }));
+        EXPECT_EQ(driver.Session().context.GetPartDatabase().GetAllParts().size(), 2u);
     });
     EXPECT_EQ(result, 0);
 }
@@ -223,6 +296,45 @@ TEST(MainWindowScenario, OffersOnlyANewerVersion)
         }
         EXPECT_EQ(popup->property("uri").toString(), "https://example.org/download");
     });
+    EXPECT_EQ(result, 0);
+}
+
+// A file named on the command line is opened at the start: a part file is imported, a project opened, and
+// the opened project's file is where the next save starts.
+TEST(MainWindowScenario, AFileNamedOnTheCommandLineOpensAtTheStart)
+{
+    int result = RunProgram(
+        [](ProgramDriver& driver) {
+            EXPECT_TRUE(driver.WaitFor([&] { return RowsTopDown(driver, "partListItem").size() == 1; }, 30000));
+        },
+        {Stl("cube_ascii.stl")});
+    EXPECT_EQ(result, 0);
+
+    std::filesystem::path const folder = ScratchFolder() + "command-line";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::string const project = (folder / "two cubes.builder").string();
+    result = RunProgram([&](ProgramDriver& driver) {
+        driver.Invoke(ImportCommand({Stl("cube_ascii.stl"), Stl("cube_ascii.stl")}));
+        ASSERT_TRUE(driver.WaitFor([&] { return RowsTopDown(driver, "partListItem").size() == 2; }, 30000));
+        ASSERT_TRUE(WaitForOperationsToEnd(driver));
+        QJsonObject const save{{"name", "Project.Export"},
+                               {"parameters", QJsonObject{{"file_name", QString::fromStdString(project)}}}};
+        driver.Invoke(QString::fromUtf8(QJsonDocument(save).toJson(QJsonDocument::Compact)));
+        ASSERT_TRUE(driver.WaitFor([&] { return std::filesystem::exists(project); }, 30000));
+        ASSERT_TRUE(WaitForOperationsToEnd(driver));
+    });
+    ASSERT_EQ(result, 0);
+
+    result = RunProgram(
+        [&](ProgramDriver& driver) {
+            EXPECT_TRUE(driver.WaitFor([&] { return RowsTopDown(driver, "partListItem").size() == 2; }, 30000));
+            EXPECT_TRUE(driver.WaitFor(
+                [&] { return driver.Window().property("projectFile").toString().toStdString() == project; }))
+                << driver.Window().property("projectFile").toString().toStdString();
+            driver.Screenshot("command-line-project.png");
+        },
+        {project});
     EXPECT_EQ(result, 0);
 }
 
