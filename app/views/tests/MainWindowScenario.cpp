@@ -1,6 +1,7 @@
 // The real program's main window on the X server: its OpenGL surface, parts in the list and their selection,
 // the blocked project actions, the questions before unsaved changes are lost, the view bar's switches and the
 // version handed to the new-version service.
+#include "FileDialogSupport.h"
 #include "ScenarioSupport.h"
 
 #include "app/core/ApplicationContext.h"
@@ -117,7 +118,8 @@ TEST(MainWindowScenario, ThreePartsOneSelected)
                 if (candidate->property("name").toString().toStdString() == part->GetName())
                     row = candidate;
             ASSERT_NE(row, nullptr) << part->GetName();
-            EXPECT_EQ(row->property("triangles").toULongLong(), part->GetNumberOfTriangles()) << part->GetName();
+            EXPECT_EQ(row->property("triangles").toULongLong(), part->GetNumberOfTriangles())
+                << part->GetName();
             float red = 0, green = 0, blue = 0;
             part->GetColor().Get(red, green, blue);
             QColor const shown = row->property("partColor").value<QColor>();
@@ -129,8 +131,10 @@ TEST(MainWindowScenario, ThreePartsOneSelected)
             ASSERT_NE(thumbnail, nullptr);
             QObject* picture = thumbnail->property("item").value<QObject*>();
             ASSERT_NE(picture, nullptr) << part->GetName();
-            EXPECT_EQ(picture->property("m_part_id").toInt(), row->property("partId").toInt()) << part->GetName();
-            EXPECT_NE(picture->property("m_application_context").value<QObject*>(), nullptr) << part->GetName();
+            EXPECT_EQ(picture->property("m_part_id").toInt(), row->property("partId").toInt())
+                << part->GetName();
+            EXPECT_NE(picture->property("m_application_context").value<QObject*>(), nullptr)
+                << part->GetName();
         }
 
         // The list's buttons: Invert, All, Show/hide (twice) and Delete, with the selection and the
@@ -232,6 +236,20 @@ TEST(MainWindowScenario, UnsavedChangesAskBeforeANewProjectAndBeforeClosing)
         EXPECT_TRUE(question->property("visible").toBool());
         EXPECT_EQ(RowsTopDown(driver, "partListItem").size(), 1u);
 
+        // Opening another project asks with its own text.
+        QMetaObject::invokeMethod(question, "close");
+        ASSERT_TRUE(driver.WaitForProperty(question, "visible", false));
+        QObject* openProject = driver.FindObject("actionOpenProject");
+        ASSERT_NE(openProject, nullptr);
+        QMetaObject::invokeMethod(openProject, "trigger");
+        ASSERT_TRUE(driver.WaitForProperty(question, "visible", true));
+        EXPECT_EQ(questionText(),
+                  "When opening another project, all changes will be lost. Save current project first?");
+        // It is answered with Yes or No only.
+        EXPECT_EQ(driver.Find("projectQuestionYes", question)->property("text").toString(), "Yes");
+        EXPECT_EQ(driver.Find("projectQuestionNo", question)->property("text").toString(), "No");
+        EXPECT_FALSE(driver.Find("projectQuestionCancel", question)->isVisible());
+
         // A new project asks with its own text; No goes on without saving.
         QMetaObject::invokeMethod(question, "close");
         ASSERT_TRUE(driver.WaitForProperty(question, "visible", false));
@@ -241,6 +259,26 @@ TEST(MainWindowScenario, UnsavedChangesAskBeforeANewProjectAndBeforeClosing)
         ASSERT_TRUE(driver.Click(driver.Find("projectQuestionNo", question)));
         ASSERT_TRUE(driver.WaitFor([&] { return RowsTopDown(driver, "partListItem").empty(); }, 10000));
         EXPECT_TRUE(driver.WaitForProperty(dirty, "m_value", false));
+
+        // Yes saves first: the save dialog opens, and the new project follows once the project is saved.
+        driver.Invoke(ImportCommand({Stl("cube_ascii.stl")}));
+        ASSERT_TRUE(driver.WaitFor([&] { return RowsTopDown(driver, "partListItem").size() == 1; }, 30000));
+        ASSERT_TRUE(WaitForOperationsToEnd(driver));
+        driver.WaitFor([&] { return DismissWarning(driver); }, 2000);
+        ASSERT_TRUE(driver.WaitForProperty(dirty, "m_value", true));
+        QMetaObject::invokeMethod(newProject, "trigger");
+        ASSERT_TRUE(driver.WaitForProperty(question, "visible", true));
+        ASSERT_TRUE(driver.Click(driver.Find("projectQuestionYes", question)));
+        QQuickWindow* save = WaitForFileDialog(driver, "Save project");
+        ASSERT_NE(save, nullptr);
+        std::filesystem::path const folder = ScratchFolder() + "saved-first";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::filesystem::path const file = folder / "before-new.builder";
+        ASSERT_TRUE(EnterPath(driver, *save, QString::fromStdString(file.string())));
+        EXPECT_TRUE(driver.WaitFor([&] { return std::filesystem::exists(file); }, 30000));
+        EXPECT_TRUE(driver.WaitFor([&] { return RowsTopDown(driver, "partListItem").empty(); }, 30000))
+            << "the new project follows the save";
     });
     EXPECT_EQ(result, 0);
 }
@@ -254,6 +292,10 @@ TEST(MainWindowScenario, ViewBarSwitchesAndVersion)
             QObject* node = driver.MapNode("m_scene_view_model", name);
             ASSERT_NE(node, nullptr) << name;
             EXPECT_TRUE(node->property("m_value").toBool()) << name;
+            // and the bar shows them on before any click.
+            QQuickItem* button = driver.Find(QString("viewBar_") + name);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_TRUE(button->property("checked").toBool()) << name;
         }
         // Wireframe on takes shading off; switching the only style off is refused and the button follows.
         QObject* shading = driver.MapNode("m_scene_view_model", "m_selected_shading");
@@ -295,6 +337,23 @@ TEST(MainWindowScenario, OffersOnlyANewerVersion)
             EXPECT_EQ(popup->property("visible").toBool(), row.offered) << row.version;
         }
         EXPECT_EQ(popup->property("uri").toString(), "https://example.org/download");
+        QObject* text = driver.FindObject("newVersionText");
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->property("text").toString(),
+                  "TrevBuilder 9.9  has been released.\nDo you want to download it now?");
+        QMetaObject::invokeMethod(popup, "close");
+        ASSERT_TRUE(driver.WaitForProperty(popup, "visible", false));
+
+        // While a warning is open, a newer version is not offered over it.
+        QObject* code = driver.MapNode("m_notification_service", "m_notification_code");
+        QObject* show = driver.MapNode("m_notification_service", "m_notification_show");
+        QObject* warning = driver.FindObject("warningDialog");
+        ASSERT_TRUE(code && show && warning);
+        code->setProperty("m_value", 12);
+        show->setProperty("m_value", true);
+        ASSERT_TRUE(driver.WaitForProperty(warning, "visible", true));
+        offered->setProperty("m_value", QStringLiteral("9.8"));
+        EXPECT_FALSE(popup->property("visible").toBool());
     });
     EXPECT_EQ(result, 0);
 }
@@ -305,7 +364,8 @@ TEST(MainWindowScenario, AFileNamedOnTheCommandLineOpensAtTheStart)
 {
     int result = RunProgram(
         [](ProgramDriver& driver) {
-            EXPECT_TRUE(driver.WaitFor([&] { return RowsTopDown(driver, "partListItem").size() == 1; }, 30000));
+            EXPECT_TRUE(
+                driver.WaitFor([&] { return RowsTopDown(driver, "partListItem").size() == 1; }, 30000));
         },
         {Stl("cube_ascii.stl")});
     EXPECT_EQ(result, 0);
@@ -328,11 +388,19 @@ TEST(MainWindowScenario, AFileNamedOnTheCommandLineOpensAtTheStart)
 
     result = RunProgram(
         [&](ProgramDriver& driver) {
-            EXPECT_TRUE(driver.WaitFor([&] { return RowsTopDown(driver, "partListItem").size() == 2; }, 30000));
-            EXPECT_TRUE(driver.WaitFor(
-                [&] { return driver.Window().property("projectFile").toString().toStdString() == project; }))
-                << driver.Window().property("projectFile").toString().toStdString();
+            EXPECT_TRUE(
+                driver.WaitFor([&] { return RowsTopDown(driver, "partListItem").size() == 2; }, 30000));
+            EXPECT_TRUE(driver.WaitFor([&] {
+                return driver.Window().property("projectFile").toString().toStdString() == project;
+            })) << driver.Window().property("projectFile").toString().toStdString();
             driver.Screenshot("command-line-project.png");
+            // A new project has no file again.
+            QObject* newProject = driver.FindObject("actionNewProject");
+            ASSERT_NE(newProject, nullptr);
+            QMetaObject::invokeMethod(newProject, "trigger");
+            EXPECT_TRUE(driver.WaitFor([&] { return RowsTopDown(driver, "partListItem").empty(); }, 10000));
+            EXPECT_TRUE(
+                driver.WaitFor([&] { return driver.Window().property("projectFile").toString().isEmpty(); }));
         },
         {project});
     EXPECT_EQ(result, 0);
