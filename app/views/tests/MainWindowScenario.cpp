@@ -358,6 +358,24 @@ TEST(MainWindowScenario, OffersOnlyANewerVersion)
     EXPECT_EQ(result, 0);
 }
 
+// A part with open edges is marked in its row as one that needs repair.
+TEST(MainWindowScenario, APartWithOpenEdgesIsMarkedForRepair)
+{
+    int const result = RunProgram([](ProgramDriver& driver) {
+        driver.Invoke(ImportCommand({Stl("open_box.stl")}));
+        ASSERT_TRUE(driver.WaitFor([&] { return RowsTopDown(driver, "partListItem").size() == 1; }, 30000));
+        ASSERT_TRUE(WaitForOperationsToEnd(driver));
+        driver.WaitFor([&] { return DismissWarning(driver); }, 2000);
+        QQuickItem* details = driver.Find("partDetails", RowsTopDown(driver, "partListItem")[0]);
+        ASSERT_NE(details, nullptr);
+        EXPECT_TRUE(driver.WaitFor([&] {
+            return details->property("text").toString().endsWith(" · needs repair");
+        })) << details->property("text").toString().toStdString();
+        driver.Screenshot("part-list-needs-repair.png");
+    });
+    EXPECT_EQ(result, 0);
+}
+
 // A file named on the command line is opened at the start: a part file is imported, a project opened, and
 // the opened project's file is where the next save starts.
 TEST(MainWindowScenario, AFileNamedOnTheCommandLineOpensAtTheStart)
