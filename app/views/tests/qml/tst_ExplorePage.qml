@@ -304,6 +304,125 @@ Item {
             tryCompare(share, "visible", false)
         }
 
+        function test_repairSendsTheRepairCommand() {
+            signIn()
+            click("shareButton")
+            tryCompare(page.shareDialog, "opened", true)
+            mouseClick(findChild(page.shareDialog.contentItem, "shareRepair"))
+            var sent = commands.take()
+            compare(sent.length, 1)
+            compare(sent[0].name, "RepairModel")
+            page.shareDialog.close()
+            tryCompare(page.shareDialog, "visible", false)
+        }
+
+        // A tile shows its model: title, author, favourite mark, preview address and what it downloads.
+        function test_tilesShowTheirModel() {
+            signIn()
+            catalogue.append({ "m_title": "Gear", "m_description": "A spur gear", "m_favorite": true, "m_id": 42,
+                               "m_preview_url": "https://models.example/p/42.png", "m_first_name": "Ada",
+                               "m_last_name": "Lovelace" })
+            tryCompare(grid, "count", 1)
+            tryVerify(function() { return grid.itemAtIndex(0) !== null })
+            var tile = grid.itemAtIndex(0)
+            compare(tile.title, "Gear")
+            compare(tile.description, "A spur gear")
+            compare(tile.authorFirstName, "Ada")
+            compare(tile.authorLastName, "Lovelace")
+            compare(tile.previewUrl, "https://models.example/p/42.png")
+            compare(tile.modelId, 42)
+            verify(findChild(tile, "tileFavorite").visible)
+            catalogue.setProperty(0, "m_favorite", false)
+            verify(!findChild(tile, "tileFavorite").visible)
+            verify(shownText(tile, "Gear"), "the title shows")
+            verify(shownText(tile, "Ada Lovelace"), "the author shows")
+            // A preview is loaded only from a web address.
+            compare(tile.previewSource, "https://models.example/p/42.png")
+            catalogue.setProperty(0, "m_preview_url", "file:///etc/passwd")
+            compare(tile.previewSource, "")
+        }
+
+        // A visible text item under `item` that shows exactly `text`.
+        function shownText(item, text) {
+            if (item.visible && item.text === text)
+                return true
+            for (var i = 0; i < item.children.length; ++i)
+                if (shownText(item.children[i], text))
+                    return true
+            return false
+        }
+
+        // Passwords are never shown; errors show in the warning colour, on the forms and signed in alike.
+        function test_passwordsHiddenAndErrorsInTheWarningColour() {
+            compare(findChild(page, "signInPassword").echoMode, TextInput.Password)
+            compare(findChild(page, "joinPassword").echoMode, TextInput.Password)
+            lastError.m_value = "The service did not answer."
+            var formError = findChild(findChild(page, "exploreSignIn"), "exploreError")
+            verify(Qt.colorEqual(formError.color, "#c62828"))
+            signIn()
+            var error = findChild(browser, "exploreError")
+            lastError.m_value = "The catalogue could not be read."
+            verify(error.visible)
+            compare(error.text, "The catalogue could not be read.")
+        }
+
+        // The join form empties its password once sent, and Enter in it sends; the new-password form
+        // sends nothing without an address, Enter sends, and a new address takes back the word that one went.
+        function test_joinAndNewPasswordForms() {
+            click("joinLink")
+            // Every field is needed.
+            findChild(page, "joinFirstName").text = ""
+            findChild(page, "joinLastName").text = ""
+            findChild(page, "joinEmail").text = "ada@example.com"
+            findChild(page, "joinPassword").text = "pw"
+            verify(!findChild(page, "joinButton").enabled)
+            findChild(page, "joinFirstName").text = "Ada"
+            verify(!findChild(page, "joinButton").enabled)
+            findChild(page, "joinLastName").text = "Lovelace"
+            enter("joinPassword", "pw")
+            keyClick(Qt.Key_Return)
+            compare(commands.take().length, 1)
+            compare(findChild(page, "joinPassword").text, "")
+            click("joinBack")
+
+            click("passwordLink")
+            findChild(page, "passwordEmail").text = ""
+            verify(!findChild(page, "passwordButton").enabled)
+            enter("passwordEmail", "ada@example.com")
+            keyClick(Qt.Key_Return)
+            compare(commands.take(), [{ "name": "ForgotPassword", "parameters": { "email": "ada@example.com" } }])
+            verify(findChild(page, "passwordSent").visible)
+            keyClick("x")
+            verify(!findChild(page, "passwordSent").visible)
+            click("passwordBack")
+        }
+
+        // The sign-in sends the user name without the spaces around it.
+        function test_signInTrimsTheUserName() {
+            findChild(page, "signInUser").text = "  ada@example.com "
+            findChild(page, "signInPassword").text = "pw"
+            click("signInButton")
+            compare(commands.take(), [{ "name": "LogIn", "parameters": { "userName": "ada@example.com",
+                                                                         "password": "pw" } }])
+        }
+
+        // Choosing a category, or Clear, ends the search and empties its field; Clear shows only while
+        // searching.
+        function test_aCategoryOrClearEndsTheSearch() {
+            signIn()
+            verify(!findChild(page, "searchClear").visible)
+            enter("searchField", "gear")
+            keyClick(Qt.Key_Return)
+            verify(findChild(page, "searchClear").visible)
+            click("categoryFavorites")
+            verify(!browser.searching)
+            compare(findChild(page, "searchField").text, "")
+            enter("searchField", "gear")
+            keyClick(Qt.Key_Return)
+            click("searchClear")
+            compare(findChild(page, "searchField").text, "")
+        }
+
         function test_signedInScreenshot() {
             signIn()
             addModels(catalogue, 15)

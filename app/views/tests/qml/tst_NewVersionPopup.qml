@@ -41,6 +41,8 @@ Item {
             compare(popup.title, "New version available")
             compare(findChild(popup.contentItem, "newVersionText").text,
                     "TrevBuilder 2.3  has been released.\nDo you want to download it now?")
+            compare(findChild(popup.footer, "newVersionYes").text, "Yes")
+            compare(findChild(popup.footer, "newVersionLater").text, "Later")
             var image = grabImage(root)
             image.save("new-version-popup.png")
             popup.close()

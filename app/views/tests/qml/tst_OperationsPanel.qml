@@ -9,10 +9,10 @@ Item {
 
     ListModel {
         id: operations
-        ListElement { m_name: "STL Import"; m_progress_value: 0.25; m_message: "Loading"; m_complete: false; m_url: ""; m_error_message: ""; m_estimated_execution_time: -1; m_remaining_execution_time: -1; m_remaining_filament: -1 }
-        ListElement { m_name: "Print job"; m_progress_value: 0.75; m_message: "Printing"; m_complete: false; m_url: ""; m_error_message: ""; m_estimated_execution_time: 4000; m_remaining_execution_time: 3909; m_remaining_filament: 2500 }
-        ListElement { m_name: "G-code export"; m_progress_value: 1.0; m_message: "Written"; m_complete: true; m_url: "/tmp/out put/part#1.gcode"; m_error_message: ""; m_estimated_execution_time: -1; m_remaining_execution_time: -1; m_remaining_filament: -1 }
-        ListElement { m_name: "Repair"; m_progress_value: 0.4; m_message: "Fixing"; m_complete: true; m_url: ""; m_error_message: "The part could not be repaired."; m_estimated_execution_time: -1; m_remaining_execution_time: -1; m_remaining_filament: -1 }
+        ListElement { m_name: "STL Import"; m_progress_value: 0.25; m_message: "Loading"; m_complete: false; m_url: ""; m_error_message: ""; m_estimated_execution_time: -1; m_remaining_execution_time: -1; m_remaining_filament: -1; m_ended_as_asked: "" }
+        ListElement { m_name: "Print job"; m_progress_value: 0.75; m_message: "Printing"; m_complete: false; m_url: ""; m_error_message: ""; m_estimated_execution_time: 4000; m_remaining_execution_time: 3909; m_remaining_filament: 2500; m_ended_as_asked: "" }
+        ListElement { m_name: "G-code export"; m_progress_value: 1.0; m_message: "Written"; m_complete: true; m_url: "/tmp/out put/part#1.gcode"; m_error_message: ""; m_estimated_execution_time: -1; m_remaining_execution_time: -1; m_remaining_filament: -1; m_ended_as_asked: "" }
+        ListElement { m_name: "Repair"; m_progress_value: 0.4; m_message: "Fixing"; m_complete: true; m_url: ""; m_error_message: "The part could not be repaired."; m_estimated_execution_time: -1; m_remaining_execution_time: -1; m_remaining_filament: -1; m_ended_as_asked: "" }
     }
 
     // "m_operations_status" as the program publishes it: values with change signals, reached by `get`.
@@ -71,11 +71,15 @@ Item {
 
         function test_rows_show_their_state_data() {
             return [
-                { tag: "running", name: "STL Import", bar: true, state: false, error: false, remaining: "" },
+                { tag: "running", name: "STL Import", bar: true, state: false, error: false, remaining: "",
+                  message: "Loading" },
                 { tag: "print job", name: "Print job", bar: true, state: false, error: false,
-                  remaining: "Time left 1:05:09 · Filament left 2.50 m" },
-                { tag: "done", name: "G-code export", bar: false, state: "Done", error: false, remaining: "" },
-                { tag: "failed", name: "Repair", bar: false, state: "Failed", error: true, remaining: "" }
+                  remaining: "Time left 1:05:09 · Filament left 2.50 m", message: "Printing" },
+                { tag: "done", name: "G-code export", bar: false, state: "Done", error: false, remaining: "",
+                  message: "Written" },
+                // A failure shows its error instead of the message.
+                { tag: "failed", name: "Repair", bar: false, state: "Failed", error: true, remaining: "",
+                  message: false }
             ]
         }
         function test_rows_show_their_state(data) {
@@ -94,6 +98,30 @@ Item {
             compare(remaining.visible, data.remaining !== "")
             if (data.remaining !== "")
                 compare(remaining.text, data.remaining)
+            var message = findChild(row, "operationMessage")
+            compare(message.visible, data.message !== false)
+            if (data.message !== false)
+                compare(message.text, data.message)
+        }
+
+        // How an operation the user stopped ended comes from the list, and so does its end: the figures
+        // of a print job go with the bar.
+        function test_a_stopped_operation_and_an_ended_print_from_the_list() {
+            operations.setProperty(3, "m_ended_as_asked", "Stopped as you asked.")
+            compare(findChild(rowNamed("Repair"), "operationState").text, "Stopped")
+            compare(findChild(rowNamed("Repair"), "operationMessage").text, "Stopped as you asked.")
+            operations.setProperty(3, "m_ended_as_asked", "")
+            operations.setProperty(1, "m_complete", true)
+            verify(!findChild(rowNamed("Print job"), "operationRemaining").visible)
+            operations.setProperty(1, "m_complete", false)
+            // Only the time, or only the filament, is still told.
+            operations.setProperty(1, "m_remaining_filament", -1)
+            verify(findChild(rowNamed("Print job"), "operationRemaining").visible)
+            compare(findChild(rowNamed("Print job"), "operationRemaining").text, "Time left 1:05:09")
+            operations.setProperty(1, "m_remaining_filament", 2500)
+            operations.setProperty(1, "m_remaining_execution_time", -1)
+            verify(findChild(rowNamed("Print job"), "operationRemaining").visible)
+            operations.setProperty(1, "m_remaining_execution_time", 3909)
         }
 
         function test_bar_fill_follows_progress() {
@@ -259,6 +287,8 @@ Item {
             verify(failure.visible)
             verify(failure.text.indexOf("Could not open the folder ") === 0, failure.text)
             verify(failure.text.indexOf("no program to show folders") > 0, failure.text)
+            // The folder as the user knows it, not as an address.
+            verify(failure.text.indexOf("/tmp/out put") > 0, failure.text)
             grabImage(panel).save("operations-panel-open-folder-failed.png")
             row.openUrl = function(address) { return true }
             mouseClick(findChild(row, "openFolderButton"))

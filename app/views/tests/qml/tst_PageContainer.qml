@@ -69,7 +69,15 @@ Item {
             for (var j = 0; j < container.pages.length; ++j) {
                 var name = container.pages[j].name
                 compare(findChild(container, "content" + name).visible, name === data.open, name)
+                // A closed page takes no room between the headers.
+                if (name !== data.open)
+                    compare(findChild(container, "content" + name).height, 0, name)
             }
+        }
+
+        function test_the_move_and_rotate_headers() {
+            compare(findChild(container, "headerTranslatePage").text, "Move")
+            compare(findChild(container, "headerRotatePage").text, "Rotate")
         }
 
         function test_every_page_loads_without_its_properties() {

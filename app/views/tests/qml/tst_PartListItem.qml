@@ -102,6 +102,9 @@ Item {
                 { tag: "too large", buildableKnown: true, buildable: true,
                   oversize: "280 mm tall, 45 mm more than the printer's 235 mm",
                   says: "too large for the printer", red: true, whole: true, picture: "partlistitem-too-large.png" },
+                // Before its analysis has a verdict a part is not marked.
+                { tag: "not analysed yet", buildableKnown: false, buildable: false, oversize: "",
+                  says: "1200 triangles", red: false },
                 { tag: "both", buildableKnown: true, buildable: false, oversize: "250 mm wide, 15 mm more than the printer's 235 mm",
                   says: "too large for the printer · needs repair", red: true }
             ]
@@ -122,6 +125,25 @@ Item {
             row.oversize = ""
             row.buildable = true
             compare(details.text, "1200 triangles")
+        }
+
+        // The row shows the part's name and colour, its visibility and the nozzle chosen.
+        function test_name_colour_visibility_and_nozzle_follow_the_part() {
+            compare(findChild(row, "partName").text, "bracket")
+            row.partColor = "#2e7d32"
+            verify(Qt.colorEqual(findChild(row, "partColor").color, "#2e7d32"))
+            row.partColor = "#9e9e9e"
+            var box = findChild(row, "visibleButton")
+            verify(box.checked)
+            row.isVisible = false
+            verify(!box.checked)
+            row.isVisible = true
+            verify(box.checked)
+            var button = findChild(row, "nozzleButton")
+            row.printColor = 2
+            compare(button.text, "2")
+            row.printColor = 1
+            compare(button.text, "1")
         }
 
         function test_selected_row_is_highlighted() {

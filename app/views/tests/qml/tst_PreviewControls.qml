@@ -154,6 +154,21 @@ Item {
             compare(m_slice_vectors.m_slice_current.m_value, 20, "keys write nothing without layers")
         }
 
+        // The path label counts the shown paths of the layer's paths; a layer without paths offers no
+        // path slider.
+        function test_path_label_and_a_layer_without_paths() {
+            var current = m_slice_vectors.m_vector_current.m_value
+            var total = m_slice_vectors.m_vector_total.m_value
+            m_slice_vectors.m_vector_current.m_value = 12
+            compare(find("pathLabel").text, "Paths 12 / " + total)
+            verify(find("pathSlider").enabled)
+            m_slice_vectors.m_vector_current.m_value = 0
+            m_slice_vectors.m_vector_total.m_value = 0
+            verify(!find("pathSlider").enabled)
+            m_slice_vectors.m_vector_total.m_value = total
+            m_slice_vectors.m_vector_current.m_value = current
+        }
+
         function test_legend_data() {
             return [
                 { tag: "wallsAndSkins", text: "Outer walls, skirt, top and bottom skins", color: Qt.rgba(1, 0, 0, 1) },

@@ -130,6 +130,42 @@ Item {
             compare(calls.log.indexOf("apply_x") >= 0, data.applied)
         }
 
+        // An angle outside the range is not applied by the button either.
+        function test_the_button_applies_no_angle_out_of_range() {
+            type("rotateX", "200")
+            mouseClick(findChild(page, "applyX"))
+            compare(calls.log, [])
+        }
+
+        function test_the_lock_buttons_follow_the_properties() {
+            m_lock_y.m_value = true
+            verify(findChild(page, "lockY").checked)
+            verify(!findChild(page, "lockX").checked)
+            verify(!field("rotateY").enabled)
+            m_lock_y.m_value = false
+            verify(!findChild(page, "lockY").checked)
+        }
+
+        function test_snap_box_and_step() {
+            var box = findChild(page, "snapBox")
+            compare(box.text, "Snap each")
+            verify(box.checked, "loading turned snapping on")
+            m_snap.m_value = false
+            verify(!box.checked)
+            mouseClick(box)
+            compare(m_snap.m_value, true)
+            // A whole number of degrees from 0 to 90, written by Enter.
+            compare(findChild(page, "snapAmount").unit, "°")
+            type("snapAmount", "30")
+            keyClick(Qt.Key_Return)
+            compare(m_snap_amount.m_value, 30)
+            type("snapAmount", "91")
+            keyClick(Qt.Key_Return)
+            compare(m_snap_amount.m_value, 30)
+            for (var axis of ["X", "Y", "Z"])
+                compare(findChild(page, "rotate" + axis).unit, "°", axis)
+        }
+
         function test_zz_screenshot() {
             m_x.m_value = "90"; m_y.m_value = "0"; m_z.m_value = "45"
             var img = grabImage(page)

@@ -181,6 +181,39 @@ Item {
             compare(error.text, "The upload failed.")
         }
 
+        // Opened again, the dialog starts afresh: the part's name as the title, no description, tags or old
+        // error; it names the part it shares.
+        function test_openedAgainItStartsAfresh() {
+            compare(child("sharePartName").text, "bracket")
+            child("shareDescription").text = "A bracket"
+            child("shareTags").text = "shelf"
+            mouseClick(child("shareUpload"))
+            lastError.m_value = "The upload failed."
+            verify(child("exploreError").visible)
+            share.close()
+            tryCompare(share, "visible", false)
+            share.openFor(9, "gear")
+            tryCompare(share, "opened", true)
+            compare(child("sharePartName").text, "gear")
+            compare(child("shareTitle").text, "gear")
+            compare(child("shareDescription").text, "")
+            compare(child("shareTags").text, "")
+            verify(!child("exploreError").visible)
+            lastError.m_value = "Another error"
+            verify(!child("exploreError").visible, "no request sent since it opened")
+        }
+
+        // Without modifications allowed there are no derivatives to license; Close closes.
+        function test_derivativesOnlyWithModificationsAndClose() {
+            verify(child("shareSameLicence").enabled)
+            mouseClick(child("shareModification"))
+            verify(!child("shareSameLicence").enabled)
+            verify(!child("shareAnyLicence").enabled)
+            mouseClick(child("shareModification"))
+            mouseClick(child("shareClose"))
+            tryCompare(share, "visible", false)
+        }
+
         function test_thumbnailPlaceholderWithoutTheProgram() {
             var frame = child("shareThumbnail")
             compare(frame.picture, null)

@@ -210,6 +210,54 @@ Item {
             compare(m_snap_amount.m_value, 5)
         }
 
+        // Each of X, Y and Z takes -9999 to 9999 mm; Apply with a value outside moves nothing, and the
+        // value shows in the warning colour.
+        function test_each_axis_keeps_its_range_data() {
+            return [
+                { tag: "Y above 9999", name: "moveY", text: "10000" },
+                { tag: "Z below -9999", name: "moveZ", text: "-10000" },
+                { tag: "X above 9999 with the button", name: "moveX", text: "10000", button: true },
+            ]
+        }
+        function test_each_axis_keeps_its_range(data) {
+            type(data.name, data.text)
+            compare(field(data.name).color, "#c62828")
+            if (data.button)
+                mouseClick(findChild(page, "applyButton"))
+            else
+                keyClick(Qt.Key_Return)
+            compare(calls.log, [])
+        }
+
+        function test_texts_and_units() {
+            compare(findChild(page, "centerButton").text, "Center")
+            compare(findChild(page, "dropButton").text, "Drop model")
+            compare(findChild(page, "snapBox").text, "Snap each")
+            for (var name of ["moveX", "moveY", "moveZ", "snapAmount"])
+                compare(findChild(page, name).unit, "mm", name)
+            // The snap step is a whole number.
+            compare(field("snapAmount").text, "1")
+            type("snapAmount", "100")
+            compare(findChild(page, "snapAmount").hint, "A whole number from 0 to 99")
+        }
+
+        function test_the_snap_box_follows_the_property() {
+            m_snap.m_value = true
+            verify(findChild(page, "snapBox").checked)
+            m_snap.m_value = false
+            verify(!findChild(page, "snapBox").checked)
+        }
+
+        // While the user types, a change of the property (the part moved by a drag) leaves the typed
+        // text alone.
+        function test_typing_is_not_overwritten_by_the_property() {
+            type("moveX", "55")
+            m_x.m_value = "3"
+            compare(field("moveX").text, "55")
+            keyClick(Qt.Key_Escape)
+            compare(field("moveX").text, Views.local("3.00"))
+        }
+
         function test_zz_screenshot() {
             m_x.m_value = "10"; m_y.m_value = "20"; m_z.m_value = "0"
             var img = grabImage(page)

@@ -86,7 +86,8 @@ Item {
                 { tag: "12", code: 12, text: "Please wait until the last initiated operation has finished before continuing." },
                 { tag: "13", code: 13, text: "There are missing profile(s) in profile editor, create a profile to continue." },
                 { tag: "14", code: 14, text: "Please wait for the current job to finish." },
-                { tag: "15", code: 15, text: "There are parts outside of the platform." }
+                { tag: "15", code: 15, text: "There are parts outside of the platform." },
+                { tag: "16", code: 16, text: "The saved profiles could not be read. They were kept in the Profiles folder under a new name, and the default profiles are used." }
             ]
         }
 
