@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace ViewsTest
 {
 namespace
@@ -129,29 +131,33 @@ TEST(BlackBoxPagesScenario, TheWarningDialogIsClosedByAClickOnOk)
         while (frame->parentItem() != nullptr && frame->parentItem()->parentItem() != nullptr &&
                frame->parentItem()->width() < driver.Window().width())
             frame = frame->parentItem();
-        QImage const open = PictureThroughX(driver, "warning-14");
-        ASSERT_FALSE(open.isNull());
-        EXPECT_FALSE(IsBlank(open));
         QRect const frameRect = SceneRect(*frame).toAlignedRect();
-        ASSERT_TRUE(QRect(QPoint(), open.size()).contains(frameRect.center()));
-        EXPECT_GT(CountDifferent(open, before, frameRect), frameRect.width() * frameRect.height() / 2)
-            << "the dialog's frame covers the window there";
-        // The modal dialog dims the window around it.
-        QRect const corner(0, 0, 80, 80);
-        EXPECT_LT(Brightness(open, corner), Brightness(before, corner) - 10) << "the window behind is dimmed";
         QRect const okRect = SceneRect(*ok).toAlignedRect();
-        EXPECT_GT(CountDifferent(open, before, okRect), okRect.width() * okRect.height() / 4);
+        QRect const corner(0, 0, 80, 80);
+        // The dialog's frame covers the window there, the modal dialog dims the window around it and the OK
+        // button is drawn, once the opening has been drawn: pictures are taken until they show it.
+        auto const shown = [&](QImage const& open) {
+            return !open.isNull() && !IsBlank(open) && QRect(QPoint(), open.size()).contains(frameRect.center()) &&
+                   CountDifferent(open, before, frameRect) > frameRect.width() * frameRect.height() / 2 &&
+                   Brightness(open, corner) < Brightness(before, corner) - 10 &&
+                   CountDifferent(open, before, okRect) > okRect.width() * okRect.height() / 4;
+        };
+        QImage open;
+        EXPECT_TRUE(driver.WaitFor([&] { return shown(open = PictureThroughX(driver, "warning-14")); }, 20000))
+            << "the dialog's frame, the dimmed window or the OK button is not drawn";
 
         ASSERT_TRUE(ClickThroughX(driver, *ok));
         ASSERT_TRUE(driver.WaitFor([&] { return !dialogObject->property("visible").toBool(); }, 20000));
         EXPECT_TRUE(driver.WaitForProperty(show, "m_value", false, 20000)) << "the warning is acknowledged";
-        // Let the closing transition end before the picture.
-        driver.WaitFor([] { return false; }, 500);
-        QImage const closed = PictureThroughX(driver, "warning-closed");
-        ASSERT_FALSE(closed.isNull());
-        EXPECT_LT(CountDifferent(closed, before, frameRect), frameRect.width() * frameRect.height() / 20)
-            << "the window shows again where the dialog was";
-        EXPECT_NEAR(Brightness(closed, corner), Brightness(before, corner), 3);
+        // The window shows again where the dialog was, undimmed, once the closing has been drawn.
+        auto const gone = [&](QImage const& closed) {
+            return !closed.isNull() &&
+                   CountDifferent(closed, before, frameRect) < frameRect.width() * frameRect.height() / 20 &&
+                   std::abs(Brightness(closed, corner) - Brightness(before, corner)) <= 3;
+        };
+        QImage closed;
+        EXPECT_TRUE(driver.WaitFor([&] { return gone(closed = PictureThroughX(driver, "warning-closed")); }, 20000))
+            << "the window does not show again where the dialog was";
     });
     EXPECT_EQ(result, 0);
 }
