@@ -90,9 +90,10 @@ Rectangle {
         anchors.left: nameText.left
         anchors.right: nameText.right
         anchors.top: nameText.bottom
-        // The size mark instead of the mesh size, so that a row beside the nozzle button shows it whole.
-        text: (row.oversize !== "" ? "too large for the printer" : row.triangles + " triangles")
-              + (row.buildableKnown && !row.buildable ? " · needs repair" : "")
+        // The marks instead of the mesh size, so that a row beside the nozzle button shows them whole.
+        readonly property bool needsRepair: row.buildableKnown && !row.buildable
+        text: row.oversize !== "" ? (needsRepair ? "too large · needs repair" : "too large for the printer")
+                                  : (needsRepair ? "needs repair" : row.triangles + " triangles")
         color: row.marked ? "#c0392b" : "#607080"
         font.pixelSize: 11
         elide: Text.ElideRight

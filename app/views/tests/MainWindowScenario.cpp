@@ -368,9 +368,9 @@ TEST(MainWindowScenario, APartWithOpenEdgesIsMarkedForRepair)
         driver.WaitFor([&] { return DismissWarning(driver); }, 2000);
         QQuickItem* details = driver.Find("partDetails", RowsTopDown(driver, "partListItem")[0]);
         ASSERT_NE(details, nullptr);
-        EXPECT_TRUE(driver.WaitFor([&] {
-            return details->property("text").toString().endsWith(" · needs repair");
-        })) << details->property("text").toString().toStdString();
+        EXPECT_TRUE(driver.WaitFor([&] { return details->property("text").toString() == "needs repair"; }))
+            << details->property("text").toString().toStdString();
+        EXPECT_FALSE(details->property("truncated").toBool()) << "the mark is cut beside the nozzle button";
         driver.Screenshot("part-list-needs-repair.png");
     });
     EXPECT_EQ(result, 0);

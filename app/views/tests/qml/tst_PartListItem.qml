@@ -98,7 +98,7 @@ Item {
                 { tag: "fits", buildableKnown: true, buildable: true, oversize: "", says: "1200 triangles",
                   red: false },
                 { tag: "needs repair", buildableKnown: true, buildable: false, oversize: "",
-                  says: "1200 triangles · needs repair", red: true },
+                  says: "needs repair", red: true, whole: true },
                 { tag: "too large", buildableKnown: true, buildable: true,
                   oversize: "280 mm tall, 45 mm more than the printer's 235 mm",
                   says: "too large for the printer", red: true, whole: true, picture: "partlistitem-too-large.png" },
@@ -106,7 +106,7 @@ Item {
                 { tag: "not analysed yet", buildableKnown: false, buildable: false, oversize: "",
                   says: "1200 triangles", red: false },
                 { tag: "both", buildableKnown: true, buildable: false, oversize: "250 mm wide, 15 mm more than the printer's 235 mm",
-                  says: "too large for the printer · needs repair", red: true }
+                  says: "too large · needs repair", red: true, whole: true }
             ]
         }
         function test_marks_under_the_name(data) {
