@@ -580,6 +580,31 @@ TEST(MeshSliceable, AWorkerCopyCutsAsTheSliceableDoes)
     }
 }
 
+// A worker copy gives its cut the sliceable's type as it stands, not the one a new sliceable of the mesh
+// would start with: a support mesh given a plain hatching type is cut as plain hatching by both.
+TEST(MeshSliceable, AWorkerCopyTypesItsCutAsTheSliceableDoes)
+{
+    MStlBase mesh;
+    SlicerTest::AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+    mesh.GetProperties().SetIsSupport(true);
+    MSliceableStlBase sliceable(&mesh, nullptr);
+    sliceable.SetTypeInfo(M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching));
+    std::shared_ptr<ISliceable const> const copy = sliceable.CreateWorkerCopy();
+    ASSERT_NE(copy, nullptr);
+    for (ISliceable const* s : {static_cast<ISliceable const*>(&sliceable), copy.get()})
+    {
+        M2DSlice slice;
+        ISliceable::ContextSlice context;
+        context.target = &slice;
+        context.zArea.SetZ(5000);
+        s->SliceContext(context);
+        ASSERT_EQ(slice.GetBorder().GetNumContours(), 1u);
+        EXPECT_EQ(slice.GetBorder().GetFirstContour()->GetTypeInfo(),
+                  M2DSliceVectorTypeInfo(e2DSliceVectorTypeHatching))
+            << (s == copy.get() ? "copy" : "sliceable");
+    }
+}
+
 // The plane cut runs unless both the non-solid and the outline switch are set; non-solid contours become
 // vectors, one block per contour when asked, also in compact storage; the type replaces the target's
 // default unless merging is asked for.

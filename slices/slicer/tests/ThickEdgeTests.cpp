@@ -3,6 +3,8 @@
 #include "SlicerTestSupport.h"
 
 #include "math/mathcore/MMTransformMatrix.h"
+#include "slices/processing/M2DSliceBoolean.h"
+#include "slices/processing/M2DSliceReduce.h"
 #include "slices/slicer/MStlBaseOperatorCreateSlice.h"
 #include "slices/slicer/PlaneSurfaceOfRevolutionIntersection.h"
 #include "slices/slicer/SlicerStlGraphEdge.h"
@@ -600,5 +602,63 @@ TEST(ThickEdgeOperator, ToleranceIsTheOptionsOrTheEdgesOwnAndNeverBelowTheMinimu
             ASSERT_NE(counts[i], counts[j]) << "tolerances " << i << " and " << j;
     for (Row const& row : rows)
         EXPECT_EQ(pointsAt(row.tolerance, row.own, row.minimum), pointsAt(row.used, 100, 0)) << row.what;
+}
+
+// The sections of the thick edges are reduced before they are united. For a level and an oblique strut the
+// reduction shows in the point count: the operator's contour is the edge's own section, reduced, then united.
+TEST(ThickEdgeOperator, TheSectionIsReducedBeforeItIsUnited)
+{
+    struct Row
+    {
+        MMPoint3d<double> a, b;
+    } const rows[] = {
+        {{0, 0, 0}, {10000, 0, 0}},
+        {{0, 0, -100}, {10000, 3000, 100}},
+    };
+    auto points = [](M2DSliceContourLayer const& layer) {
+        std::vector<std::pair<std::int64_t, std::int64_t>> xy;
+        for (M2DSliceContour const* c = layer.GetFirstContour(); c != nullptr; c = c->GetNextContour())
+        {
+            M2DSliceContourPoint const* p = c->GetFirstPoint();
+            for (std::uint64_t i = 0; i < c->GetNumPoints(); ++i, p = p->next)
+                xy.emplace_back(p->x, p->y);
+        }
+        return xy;
+    };
+    for (Row const& row : rows)
+    {
+        MStlBase mesh;
+        mesh.GetGraphsFeature()->AddNewGraph()->GetEdgeList().AddEdge(
+            mesh.AddPoint(row.a.x, row.a.y, row.a.z, false), mesh.AddPoint(row.b.x, row.b.y, row.b.z, false));
+        MStlBaseElementInfoStlDependency::CreateInstance(&mesh)->GetElementInfo().SetDefaultEdgeThickness(
+            MStlGraphEdgeThickness(2000, 2000));
+        MStlBaseOperatorCreateSlice op;
+        op.SetMesh(&mesh);
+        op.SetGraphToContourTolerance(10);
+        op.SetGraphToContourToleranceMinimal(1);
+        op.SetSliceArea(SlicerTest::AreaAt(0));
+        M2DSlice slice;
+        op.target = &slice;
+        op.Slice(true);
+        ASSERT_EQ(slice.GetBorder().GetNumContours(), 1u) << row.b.y;
+
+        SlicerStlGraphEdge edge;
+        MStlGraphEdgeThickness const thickness(2000, 2000);
+        edge.Set(row.a, row.b, &thickness, nullptr, 10);
+        edge.CalculatePlaneOrientation();
+        M2DSlice section;
+        ISliceable::ContextSlice context;
+        context.target = &section;
+        context.targets.push_back(&section);
+        context.zArea = SlicerTest::AreaAt(0);
+        ASSERT_TRUE(edge.SliceContext(context));
+        M2DSliceContourLayer reduced(section.GetBorder());
+        M2DSliceUtilities::ReduceContourLayer(reduced);
+        M2DSliceUtilities::BooleanUnify(reduced, 0, nullptr);
+        M2DSliceContourLayer unified(section.GetBorder());
+        M2DSliceUtilities::BooleanUnify(unified, 0, nullptr);
+        ASSERT_NE(points(reduced).size(), points(unified).size()) << "the fixture must show the reduction";
+        EXPECT_EQ(points(slice.GetBorder()), points(reduced)) << row.b.y;
+    }
 }
 } // namespace
