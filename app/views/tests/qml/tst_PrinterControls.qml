@@ -483,6 +483,15 @@ Item {
             }
             walk(scroll.contentItem)
             compare(under, [], "nothing reaches under the scroll bar at " + barLeft)
+            // The room is kept whether or not the bar shows: the controls are as wide in a view that holds
+            // them all.
+            var width = findChild(view, "controlsPlot").width
+            var tall = createTemporaryObject(controlsComponent, root, { height: 1600 })
+            var tallBar = findChild(tall, "controlsScrollBar")
+            tryVerify(function() {
+                return findChild(tall, "controlsScroll").contentHeight > 0 && tallBar.size >= 1
+            }, 5000, "no scroll bar in a tall view")
+            compare(findChild(tall, "controlsPlot").width, width, "the controls' width in a tall view")
         }
 
         function test_the_reason_of_disabled_controls_data() {
