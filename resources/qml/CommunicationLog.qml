@@ -63,7 +63,8 @@ Item {
     function appendText(value) {
         if (!value)
             return
-        var follow = view.following || view.count === 0
+        // Not while the user drags the lines or holds the scroll bar: the view is where they take it.
+        var follow = (view.following && !view.moving && !logScrollBar.pressed) || view.count === 0
         var parts = String(value).split("\n")
         for (var i = 0; i < parts.length; ++i) {
             var raw = parts[i].replace(/\r$/, "")

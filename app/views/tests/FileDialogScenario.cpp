@@ -206,6 +206,36 @@ TEST(FileDialogScenario, TheExportAndTheLogsSaveAskBeforeReplacingAFile)
             << "Yes replaces the file, and its row says so";
         EXPECT_NE(Bytes(gcode), "old G-code\n");
 
+        // A later export dialog shows that folder as a folder again, not the name a No brought back: once
+        // the replace was accepted, and once the dialog a No brought back was cancelled.
+        auto const folderShownAgain = [&] {
+            ASSERT_TRUE(driver.Click(driver.WaitForItem("exportButton")));
+            QQuickWindow* later = WaitForFileDialog(driver, "Export G-code");
+            ASSERT_NE(later, nullptr);
+            QString const parent = QString::fromStdString(folder.parent_path().string());
+            ASSERT_TRUE(EnterPath(driver, *later, parent));
+            ASSERT_TRUE(driver.WaitFor([&] { return PathText(*later) == parent; }))
+                << PathText(*later).toStdString();
+            ASSERT_TRUE(EnterPath(driver, *later, QString::fromStdString(folder.string())));
+            ASSERT_TRUE(driver.WaitFor([&] { return ShowsText(*later, "cube.gcode"); }))
+                << "the folder is listed";
+            driver.WaitForFrame();
+            EXPECT_EQ(PathText(*later).toStdString(), folder.string());
+            QTest::keyClick(later, Qt::Key_Escape);
+            EXPECT_TRUE(driver.WaitFor([&] { return !later->isVisible(); }));
+        };
+        ASSERT_NO_FATAL_FAILURE(folderShownAgain());
+        ASSERT_TRUE(driver.Click(driver.WaitForItem("exportButton")));
+        dialog = WaitForFileDialog(driver, "Export G-code");
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_NE(AskedAndNoKeepsTheFile(driver, *dialog, "Export G-code", "exportReplaceQuestion", gcode),
+                  nullptr);
+        dialog = WaitForFileDialog(driver, "Export G-code");
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        ASSERT_TRUE(driver.WaitFor([&] { return !dialog->isVisible(); }));
+        ASSERT_NO_FATAL_FAILURE(folderShownAgain());
+
         // Save log file: the same question; Yes tries, and says why there is nothing to save before a
         // printer was connected.
         ASSERT_TRUE(driver.Click(driver.WaitForItem("tabPrinter")));

@@ -160,6 +160,27 @@ Item {
             fuzzyCompare(scheme.width / scheme.height, 200 / 150, 0.01, "the scheme has the platform's shape")
         }
 
+        // A point's reals are read in the user's locale, and in the other decimal form too (a point text
+        // written under another locale).
+        function test_points_with_fractions_in_either_decimal_form_data() {
+            return [ { tag: "the locale's form", other: false }, { tag: "the other form", other: true } ]
+        }
+        function test_points_with_fractions_in_either_decimal_form(data) {
+            makeTrees([[0, 0], [200, 150], [150.9, 75.9]], false, true)
+            if (data.other) {
+                var decimal = Qt.locale().decimalPoint
+                var swap = function(node) { node.m_value = node.m_value.replace(decimal, decimal === "," ? "." : ",") }
+                swap(platformTree.get("m_settings_list").m_list[2].get("m_x"))
+                swap(platformTree.get("m_settings_list").m_list[2].get("m_y"))
+            }
+            var page = createTemporaryObject(platformComponent, root)
+            var scheme = findChild(page, "platformScheme")
+            var point = findChild(page, "point_2")
+            var text = platformTree.get("m_settings_list").m_list[2].get("m_x").m_value
+            fuzzyCompare(point.x + point.width / 2, scheme.width * 150.9 / 200, 0.5, "x read from " + text)
+            fuzzyCompare(point.y + point.height / 2, scheme.height * (1 - 75.9 / 150), 0.5, "y read")
+        }
+
         function test_platform_moves_and_automatic_levelling_data() {
             return [
                 { tag: "with levelling", auto: true },

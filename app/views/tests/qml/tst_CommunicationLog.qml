@@ -125,6 +125,78 @@ Item {
             view.following = true
         }
 
+        // A scroll bar dragged to the end follows the newest line again; dragged away, it stops following.
+        function test_the_scroll_bar_dragged_to_the_end_follows_the_newest_line() {
+            var view = findChild(log, "logView")
+            var text = ""
+            for (var i = 0; i < 60; ++i)
+                text += stamp(i) + " send : N" + i + " G1 X128.661 Y126.174 E16.327738 F2334.18 *118\n"
+            latest.deliver(text)
+            tryVerify(function() { return view.atYEnd && view.ScrollBar.vertical.size < 0.5 }, 2000, "at the end")
+            var bar = view.ScrollBar.vertical
+            // Away from the end: the lines drag down, back to older ones.
+            mousePress(view, view.width / 2, 20)
+            for (var step = 1; step <= 8; ++step)
+                mouseMove(view, view.width / 2, 20 + step * 20, 10)
+            mouseRelease(view, view.width / 2, 180)
+            tryVerify(function() { return !view.moving && !view.atYEnd }, 2000, "scrolled away from the end")
+            // The handle is dragged down to the bar's end.
+            mousePress(bar, bar.width / 2, bar.height * (bar.position + bar.size / 2))
+            for (step = 1; step <= 10; ++step)
+                mouseMove(bar, bar.width / 2, bar.height * (bar.position + bar.size / 2) + step * 40)
+            mouseRelease(bar, bar.width / 2, bar.height - 1)
+            tryVerify(function() { return view.atYEnd }, 2000, "the bar dragged to the end")
+            latest.deliver(stamp(61) + " recv : ok T:210.0 /210.0 B:60.0 /60.0\n")
+            tryVerify(function() {
+                return view.count === 61 && view.atYEnd && view.indexAt(10, view.contentY + view.height - 3) === 60
+            }, 2000, "the newest line in view after the bar was dragged to the end")
+            // The handle is dragged up, away from the end, while a line comes: the view stays at the held
+            // handle, and no longer follows once it is let go.
+            var from = bar.height * (bar.position + bar.size / 2)
+            mousePress(bar, bar.width / 2, from)
+            mouseMove(bar, bar.width / 2, from - 20)
+            mouseMove(bar, bar.width / 2, bar.height * 0.3)
+            tryVerify(function() { return !view.atYEnd }, 2000, "the held handle moved the view")
+            // The view's own handling of the taller list is queued before the one marked here.
+            var handled = false
+            var mark = function() { Qt.callLater(function() { handled = true }) }
+            view.contentHeightChanged.connect(mark)
+            latest.deliver(stamp(62) + " recv : ok\n")
+            tryVerify(function() { return view.count === 62 && handled }, 2000, "the new line laid out")
+            view.contentHeightChanged.disconnect(mark)
+            verify(!view.atYEnd, "the held handle keeps the view away from the end")
+            mouseRelease(bar, bar.width / 2, bar.height * 0.3)
+            verify(!view.atYEnd, "away from the end")
+            verify(!view.following, "the view no longer follows the newest line")
+            view.positionViewAtEnd()
+            view.following = true
+        }
+
+        // Lines that come while the user drags the lines leave the view where the drag takes it.
+        function test_a_line_during_a_drag_leaves_the_view_to_the_drag() {
+            var view = findChild(log, "logView")
+            var text = ""
+            for (var i = 0; i < 60; ++i)
+                text += stamp(i) + " send : N" + i + " G1 X128.661 Y126.174 E16.327738 F2334.18 *118\n"
+            latest.deliver(text)
+            tryVerify(function() { return view.atYEnd && view.ScrollBar.vertical.size < 0.5 }, 2000, "at the end")
+            mousePress(view, view.width / 2, 20)
+            for (var step = 1; step <= 8; ++step)
+                mouseMove(view, view.width / 2, 20 + step * 20, 10)
+            tryVerify(function() { return view.moving && !view.atYEnd }, 2000, "dragged away from the end")
+            var handled = false
+            var mark = function() { Qt.callLater(function() { handled = true }) }
+            view.contentHeightChanged.connect(mark)
+            latest.deliver(stamp(60) + " recv : ok\n")
+            tryVerify(function() { return view.count === 61 && handled }, 2000, "the new line laid out")
+            view.contentHeightChanged.disconnect(mark)
+            verify(!view.atYEnd, "the drag keeps the view away from the end")
+            mouseRelease(view, view.width / 2, 180)
+            tryVerify(function() { return !view.moving }, 2000)
+            view.positionViewAtEnd()
+            view.following = true
+        }
+
         // Title and filter are both readable in a narrow panel.
         function test_the_title_and_filter_do_not_overlap() {
             var title = findChild(log, "logTitle")

@@ -424,6 +424,9 @@ Item {
                 stops.push(scroll.contentY)
             }
             verify(scroll.atYEnd, "the end is reached: " + stops)
+            // The last stop lies inside the scroll's bounds: the bar's handle ends at the bar's end.
+            verify(scroll.contentY <= scroll.contentHeight - scroll.height + 0.5,
+                   "the end stop " + scroll.contentY + " within " + (scroll.contentHeight - scroll.height))
             grabImage(view).save("printer-controls-scrolled-to-the-end.png")
             // Dragging the scroll bar stops at a row too.
             var bar = findChild(view, "controlsScrollBar")
@@ -434,6 +437,61 @@ Item {
             tryVerify(function() { return !scroll.moving }, 5000)
             compare(cutAtTheTop(scroll, scroll.contentItem, []), [], "after the scroll bar at " + scroll.contentY)
             verify(scroll.contentY > 0 && !scroll.atYEnd, "somewhere in the middle: " + scroll.contentY)
+        }
+
+        // A small scroll goes to the next row, never to a text within a row whose control starts higher.
+        function test_small_scrolls_stop_at_every_row() {
+            makeTrees(2, {})
+            m_printer_state.m_value = 4
+            var view = createTemporaryObject(controlsComponent, root, { height: 420 })
+            var scroll = findChild(view, "controlsScroll")
+            tryVerify(function() { return scroll.contentHeight > scroll.height + 200 }, 5000, "the controls scroll")
+            for (var step = 0; step < 200 && !scroll.atYEnd; ++step) {
+                var from = scroll.contentY
+                mouseWheel(scroll, scroll.width / 2, scroll.height / 2, 0, -15)
+                tryVerify(function() { return !scroll.moving }, 5000)
+                compare(cutAtTheTop(scroll, scroll.contentItem, []), [], "after " + (step + 1) + " small steps down at "
+                        + scroll.contentY)
+                verify(scroll.contentY >= from, "down from " + from + " to " + scroll.contentY)
+            }
+            verify(scroll.atYEnd, "the end is reached at " + scroll.contentY)
+        }
+
+        // The controls keep clear of the scroll bar on the right.
+        function test_the_controls_leave_room_for_the_scroll_bar() {
+            makeTrees(2, {})
+            m_printer_state.m_value = 4
+            var view = createTemporaryObject(controlsComponent, root, { height: 420 })
+            var scroll = findChild(view, "controlsScroll")
+            var bar = findChild(view, "controlsScrollBar")
+            tryVerify(function() { return bar.size < 1 && bar.width > 0 }, 5000, "the scroll bar shows")
+            var barLeft = bar.mapToItem(scroll, 0, 0).x
+            var under = []
+            var walk = function(item) {
+                for (var i = 0; i < item.children.length; ++i) {
+                    var child = item.children[i]
+                    if (!child.visible || child.width <= 0)
+                        continue
+                    if (child.font !== undefined) {
+                        var right = child.mapToItem(scroll, child.width, 0).x
+                        if (right > barLeft + 0.5)
+                            under.push((child.objectName || child.text || "" + child) + " to " + right)
+                    } else {
+                        walk(child)
+                    }
+                }
+            }
+            walk(scroll.contentItem)
+            compare(under, [], "nothing reaches under the scroll bar at " + barLeft)
+            // The room is kept whether or not the bar shows: the controls are as wide in a view that holds
+            // them all.
+            var width = findChild(view, "controlsPlot").width
+            var tall = createTemporaryObject(controlsComponent, root, { height: 1600 })
+            var tallBar = findChild(tall, "controlsScrollBar")
+            tryVerify(function() {
+                return findChild(tall, "controlsScroll").contentHeight > 0 && tallBar.size >= 1
+            }, 5000, "no scroll bar in a tall view")
+            compare(findChild(tall, "controlsPlot").width, width, "the controls' width in a tall view")
         }
 
         function test_the_reason_of_disabled_controls_data() {
