@@ -352,6 +352,14 @@ TEST_P(ClfPolygons, WritesTheTypeFormAndPointCount)
         total += polygons[i].points;
     }
     auto const layer = Children(bytes, TopLevel(bytes)[1]);
+    // A cluster without polygons is left out.
+    for (ParsedSection const& cluster : layer)
+        if (cluster.id == 2)
+        {
+            auto const parts = Children(bytes, cluster);
+            EXPECT_TRUE(
+                std::any_of(parts.begin(), parts.end(), [](ParsedSection const& p) { return p.id == 2; }));
+        }
     EXPECT_EQ(NumberAt(bytes, layer[1].content), total);
     EXPECT_EQ(layer.back().size, 8 * total);
 }
@@ -409,6 +417,25 @@ INSTANTIATE_TEST_SUITE_P(
                                      AddBlock(s, {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 20, 10}});
                                  },
                                  {{0, 1, 1, 4}}},
+                      PolygonRow{"two separate vectors in one block",
+                                 [](M2DSlice& s) {
+                                     AddBlock(s, {{0, 0, 10, 0}, {20, 0, 30, 0}});
+                                 },
+                                 {{0, 1, 1, 2}, {0, 1, 1, 2}}},
+                      PolygonRow{"two blocks",
+                                 [](M2DSlice& s) {
+                                     AddBlock(s, {{0, 0, 10, 0}});
+                                     AddBlock(s, {{20, 0, 30, 0}, {30, 0, 30, 10}});
+                                 },
+                                 {{0, 1, 1, 2}, {0, 1, 1, 3}}},
+                      PolygonRow{"support vectors",
+                                 [](M2DSlice& s) {
+                                     AddBlock(s, {{0, 0, 10, 0}}, BlockType{e2DSliceVectorTypeBorder, true});
+                                 },
+                                 {{2, 2, 1, 2}}},
+                      PolygonRow{"an island starting with a hole",
+                                 [](M2DSlice& s) { AddSquare(s, 0, 0, 1000, false); },
+                                 {}},
                       PolygonRow{"hatch of three vectors",
                                  [](M2DSlice& s) {
                                      AddBlock(s, {{0, 0, 10, 0}, {10, 5, 0, 5}, {0, 10, 10, 10}},
