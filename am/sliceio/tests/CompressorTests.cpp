@@ -889,6 +889,32 @@ TEST(ContainerDecompressor, AStreamClosedWithoutItsEndIsRefused)
     }
 }
 
+// Sections nest up to MaxDepth levels below the top; one more is refused.
+TEST(ContainerDecompressor, NestingStopsAtItsLimit)
+{
+    for (int levels : {M2DSliceIODecompressor::MaxDepth, M2DSliceIODecompressor::MaxDepth + 1})
+    {
+        std::string const container = TrevTest::ScratchPath("deep.pack");
+        TrevTest::WriteBytes(container, CraftContainer([&](ContainerModels& m, M2DSliceIOCompressor&) {
+                                 for (int i = 0; i < levels; ++i)
+                                 {
+                                     m.sectionModel._Encode(SymbolOpen);
+                                     CodeHeader(m, 10, 0);
+                                 }
+                                 for (int i = 0; i < levels; ++i)
+                                     m.sectionModel._Encode(SymbolClose);
+                                 m.sectionModel._Encode(SymbolRaw);
+                                 CodeHeader(m, 21, 4);
+                                 for (char c : U32(0x12345678))
+                                     m.byteModel._Encode(static_cast<unsigned char>(c));
+                                 m.sectionModel._Encode(SymbolEnd);
+                             }));
+        EXPECT_EQ(Decompress(container, TrevTest::ScratchPath("deep.out")),
+                  levels <= M2DSliceIODecompressor::MaxDepth)
+            << levels;
+    }
+}
+
 // A float section of an ID that is no laser value cannot be restored: four zero bytes stand in its place,
 // and the restore fails there.
 TEST(ContainerDecompressor, AFloatSectionOfAnotherIdFailsAfterFourZeroBytes)
@@ -917,7 +943,8 @@ TEST(ContainerDecompressor, RestoredSizeCapAndTemporaryFile)
     ASSERT_TRUE(Compress(f.plain, f.container));
     EXPECT_FALSE(Decompress(f.container, f.restored, 1000));
     // The cap holds the restored file exactly, headers and content bytes alike.
-    std::string const body = Section(10, Section(11, Section(33, "abc"))) + Crc();
+    std::string const body =
+        Section(10, Section(11, Section(33, "abc") + Section(32, Section(15, "wxyz")))) + Crc();
     std::string const plain = TrevTest::ScratchPath("cap.mtt"), packed = TrevTest::ScratchPath("cap.pack");
     TrevTest::WriteBytes(plain, body);
     ASSERT_TRUE(Compress(plain, packed));
