@@ -352,6 +352,14 @@ TEST_P(ClfPolygons, WritesTheTypeFormAndPointCount)
         total += polygons[i].points;
     }
     auto const layer = Children(bytes, TopLevel(bytes)[1]);
+    // A cluster without polygons is left out.
+    for (ParsedSection const& cluster : layer)
+        if (cluster.id == 2)
+        {
+            auto const parts = Children(bytes, cluster);
+            EXPECT_TRUE(
+                std::any_of(parts.begin(), parts.end(), [](ParsedSection const& p) { return p.id == 2; }));
+        }
     EXPECT_EQ(NumberAt(bytes, layer[1].content), total);
     EXPECT_EQ(layer.back().size, 8 * total);
 }
@@ -409,6 +417,25 @@ INSTANTIATE_TEST_SUITE_P(
                                      AddBlock(s, {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 20, 10}});
                                  },
                                  {{0, 1, 1, 4}}},
+                      PolygonRow{"two separate vectors in one block",
+                                 [](M2DSlice& s) {
+                                     AddBlock(s, {{0, 0, 10, 0}, {20, 0, 30, 0}});
+                                 },
+                                 {{0, 1, 1, 2}, {0, 1, 1, 2}}},
+                      PolygonRow{"two blocks",
+                                 [](M2DSlice& s) {
+                                     AddBlock(s, {{0, 0, 10, 0}});
+                                     AddBlock(s, {{20, 0, 30, 0}, {30, 0, 30, 10}});
+                                 },
+                                 {{0, 1, 1, 2}, {0, 1, 1, 3}}},
+                      PolygonRow{"support vectors",
+                                 [](M2DSlice& s) {
+                                     AddBlock(s, {{0, 0, 10, 0}}, BlockType{e2DSliceVectorTypeBorder, true});
+                                 },
+                                 {{2, 2, 1, 2}}},
+                      PolygonRow{"an island starting with a hole",
+                                 [](M2DSlice& s) { AddSquare(s, 0, 0, 1000, false); },
+                                 {}},
                       PolygonRow{"hatch of three vectors",
                                  [](M2DSlice& s) {
                                      AddBlock(s, {{0, 0, 10, 0}, {10, 5, 0, 5}, {0, 10, 10, 10}},
@@ -577,7 +604,7 @@ namespace
 // layer section and a seek table pointing at it.
 std::string HandMade(std::string const& headerExtra, std::string const& layerContent,
                      std::string const& id = std::string("Arcam Layer File") + '\0',
-                     std::string const& end = Section(3, ""))
+                     std::string const& end = Section(3, ""), std::string const& entryZ = F32s({0.1f}))
 {
     auto build = [&](long long tablePosition, long long layerPosition) {
         std::string header = Section(0, id) + Section(1, LF(1) + LF(0)) + Section(2, LF(1)) +
@@ -588,7 +615,7 @@ std::string HandMade(std::string const& headerExtra, std::string const& layerCon
         file += Section(2, layerContent, true);
         std::size_t const tableAt = file.size();
         std::string const entry =
-            Section(0, F32s({0.1f})) + Section(1, LF(static_cast<unsigned long long>(layerPosition)));
+            Section(0, entryZ) + Section(1, LF(static_cast<unsigned long long>(layerPosition)));
         file += Section(1, Section(0, entry), true) + end;
         return std::make_pair(file, std::make_pair(layerAt, tableAt));
     };
@@ -683,11 +710,37 @@ INSTANTIATE_TEST_SUITE_P(
         HandRow{"cluster size beyond the layer",
                 HandMade("", Section(0, F32s({0.1f})) + LF(2) + LF(5000) + "ab"), true, false},
         HandRow{"sub-section 4 in a layer", HandMade("", Section(4, "")), true, false},
+        HandRow{
+            "model box of 23 bytes",
+            HandMade(Section(4, Section(0, LF(1)) + Section(2, F32s({0, 0, 0, 1, 1}) + "abc")), GoodLayer()),
+            false, false},
+        HandRow{"model box of 24 bytes",
+                HandMade(Section(4, Section(0, LF(1)) + Section(2, F32s({0, 0, 0, 1, 1, 1}))), GoodLayer()),
+                true, true},
+        HandRow{"header box of 23 bytes", HandMade(Section(3, F32s({0, 0, 0, 1, 1}) + "abc"), GoodLayer()),
+                false, false},
         HandRow{"bounding box not a number",
                 HandMade(Section(3, F32s({0, std::nanf(""), 0, 1, 1, 1})), GoodLayer()), false, false},
         HandRow{"bounding box beyond the internal coordinates",
                 HandMade(Section(3, F32s({0, 0, 0, 1e30f, 1, 1})), GoodLayer()), false, false}),
     TrevTest::RowName());
+
+// A seek-table entry's z shorter than a float is passed over: the entry keeps z 0 and its position, and
+// nothing of the sub-section after it is taken for the z.
+TEST(ClfReader, SeekEntryZShorterThanAFloatIsPassedOver)
+{
+    std::string const path = TrevTest::ScratchPath("shortz.clf");
+    TrevTest::WriteBytes(path, HandMade("", GoodLayer(), std::string("Arcam Layer File") + '\0',
+                                        Section(3, ""), std::string("\x7f\x7f", 2)));
+    M2DSliceIO_clf format;
+    Target target;
+    ASSERT_TRUE(format.OpenFile(path, I2DSliceIO::Read));
+    ASSERT_TRUE(format.ReadHeader(&target));
+    ASSERT_EQ(format.GetSeekTable().size(), 1u);
+    EXPECT_EQ(format.GetSeekTable().front()->z, 0.0f);
+    M2DSlice slice;
+    EXPECT_TRUE(format.ReadLayer(slice, &target, false));
+}
 
 // A file whose end section is damaged is refused at the scan as a whole: the iterator offers none of the
 // layers it found before the end.

@@ -178,6 +178,20 @@ TEST(LFNumbers, TruncatedNumberFails)
     EXPECT_FALSE(f.io._LoadHeaderInfoSection(h, remaining));
 }
 
+// A size fits up to the parent's remaining count and up to the file's end, each bound included.
+TEST(LFNumbers, FitsUpToTheParentAndTheFileEnd)
+{
+    SectionFile f;
+    f.OpenRead(std::string(10, '\0'));
+    ASSERT_TRUE(f.file.SEEK(4, 0));
+    EXPECT_TRUE(f.io._Fits(3, 3));
+    EXPECT_FALSE(f.io._Fits(4, 3));
+    EXPECT_TRUE(f.io._Fits(6, 100));
+    EXPECT_FALSE(f.io._Fits(7, 100));
+    EXPECT_TRUE(f.io._Fits(0, 0));
+    EXPECT_FALSE(f.io._Fits(-1, 100));
+}
+
 TEST(BitStreams, WriteBitAndStreamLength)
 {
     std::string const path = TrevTest::ScratchPath("bits.bin");

@@ -472,35 +472,49 @@ TEST(ContainerCompressor, CodedCoordinatesOfPolygonAndHatchSections)
 TEST(ContainerCompressor, AnInputWithoutItsCheckValueClosesWhatItOpened)
 {
     std::string const plain = TrevTest::ScratchPath("nocrc.mtt");
-    std::string const container = TrevTest::ScratchPath("nocrc.pack");
     std::string const field = Section(33, "abc");
     std::string const polygon = Section(11, field);
-    TrevTest::WriteBytes(plain, Section(10, polygon) + Section(10, polygon).substr(0, 4));
-    EXPECT_FALSE(Compress(plain, container));
-    std::string const packed = TrevTest::ReadBytes(container);
-    EXPECT_EQ(packed.substr(packed.size() - 4), std::string(4, '\xFF'));
-    CodedStream stream(container);
-    std::string trace;
-    for (int guard = 0; guard < 12; ++guard)
-    {
-        unsigned const symbol = stream.Symbol();
-        trace += std::to_string(symbol);
-        if (symbol == SymbolOpen || symbol == SymbolRaw)
-        {
-            std::string const h = stream.Header();
-            trace += "(" + h + ")";
-            if (symbol == SymbolRaw)
-                for (long long i = 0, n = std::stoll(h.substr(h.find(':') + 1)); i < n; ++i)
-                    CodedStream::Next(stream.models->byteModel);
-        }
-        trace += " ";
-        if (symbol == SymbolEnd)
-            break;
-    }
-    // The second layer ends after its child's header: both are opened, and closed again.
     std::string const layer = "0(10:" + std::to_string(polygon.size()) + ") ";
     std::string const child = "0(11:" + std::to_string(field.size()) + ") ";
-    EXPECT_EQ(trace, layer + child + "2(33:3) 1 1 " + layer + child + "1 1 8 ");
+    std::string const first = layer + child + "2(33:3) 1 1 ";
+    struct
+    {
+        char const* what;
+        std::size_t cut; // bytes of a second layer that the input still holds
+        std::string trace;
+    } const rows[] = {
+        // Both are opened, and closed again.
+        {"the second layer ends after its child's header", 4, first + layer + child + "1 1 8 "},
+        {"the second layer ends after its field's ID", 6, first + layer + child + "1 1 8 "},
+        {"the input ends after the first layer", 0, first + "8 "},
+    };
+    for (auto const& row : rows)
+    {
+        std::string const container = TrevTest::ScratchPath("nocrc" + std::to_string(row.cut) + ".pack");
+        TrevTest::WriteBytes(plain, Section(10, polygon) + Section(10, polygon).substr(0, row.cut));
+        EXPECT_FALSE(Compress(plain, container)) << row.what;
+        std::string const packed = TrevTest::ReadBytes(container);
+        EXPECT_EQ(packed.substr(packed.size() - 4), std::string(4, '\xFF')) << row.what;
+        CodedStream stream(container);
+        std::string trace;
+        for (int guard = 0; guard < 12; ++guard)
+        {
+            unsigned const symbol = stream.Symbol();
+            trace += std::to_string(symbol);
+            if (symbol == SymbolOpen || symbol == SymbolRaw)
+            {
+                std::string const h = stream.Header();
+                trace += "(" + h + ")";
+                if (symbol == SymbolRaw)
+                    for (long long i = 0, n = std::stoll(h.substr(h.find(':') + 1)); i < n; ++i)
+                        CodedStream::Next(stream.models->byteModel);
+            }
+            trace += " ";
+            if (symbol == SymbolEnd)
+                break;
+        }
+        EXPECT_EQ(trace, row.trace) << row.what;
+    }
 }
 
 // The laser values of two build-parameter sets: each float section codes its four bytes, in file order,
@@ -566,6 +580,23 @@ TEST(ContainerCompressor, RefusesMissingFilesAndBadTolerances)
     }
 }
 
+// Polygon points are quantised to the polygon tolerance and hatch ends to the hatch tolerance, each kind
+// with its own step on both sides.
+TEST(ContainerCompressor, EachCoordinateKindKeepsItsOwnTolerance)
+{
+    std::string const plain = TrevTest::ScratchPath("steps.mtt");
+    std::string const container = TrevTest::ScratchPath("steps.pack");
+    std::string const restored = TrevTest::ScratchPath("steps.out");
+    auto body = [](std::vector<float> const& polygon, std::vector<float> const& hatch) {
+        return Section(10, Section(11, Section(19, F32s(polygon))) + Section(12, Section(20, F32s(hatch)))) +
+               Crc();
+    };
+    TrevTest::WriteBytes(plain, body({1.2f, -1.2f}, {0.7f, 0.7f, -0.7f, 1.45f}));
+    ASSERT_TRUE(Compress(plain, container, 0.5, 0.25));
+    ASSERT_TRUE(Decompress(container, restored));
+    EXPECT_EQ(TrevTest::ReadBytes(restored), body({1.0f, -1.0f}, {0.75f, 0.75f, -0.75f, 1.5f}));
+}
+
 struct SectionRow
 {
     char const* what;
@@ -606,9 +637,11 @@ INSTANTIATE_TEST_SUITE_P(
         SectionRow{"hatch of 24 bytes", Section(12, Section(20, std::string(24, '\0'))), false, false},
         SectionRow{"polygon of 12 bytes", Section(11, Section(19, std::string(12, '\0'))), false, false},
         SectionRow{"unlisted child", Section(40, "raw bytes") + Section(11, Section(33, "\x01")), true, true},
-        // An 8-byte size (a placeholder patched after writing) of a plain-bytes section comes back in that form.
+        // An 8-byte size (a placeholder patched after writing) of a plain-bytes section comes back in that
+        // form.
         SectionRow{"8-byte sizes of plain sections",
-                   Section(44, Section(45, std::string("\0\0", 2)), true) + Section(41, "raw", true), true, true},
+                   Section(44, Section(45, std::string("\0\0", 2)), true) + Section(41, "raw", true), true,
+                   true},
         SectionRow{"on-grid polygon", Section(11, Section(19, F32s({0, 0, 1, 0, 2, 0, 3, 0}))), true, true},
         SectionRow{"on-grid hatch",
                    Section(12, Section(20, F32s({0, 0, 10, 0, 10, 0.1f, 0, 0.1f, 0, 0.2f, 10, 0.2f}))), true,
@@ -618,7 +651,8 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         // A hatch section longer than the input is refused before its buffer grows.
         SectionRow{"hatch beyond the input", LF(12) + LF(20) + LF(20) + LF(1600000000) + "short", false,
-                   false}),
+                   false},
+        SectionRow{"field beyond the input", LF(11) + LF(9000) + LF(33) + LF(8000) + "short", false, false}),
     TrevTest::RowName());
 
 struct QuantRow
@@ -705,7 +739,18 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderRow{"major 0", With([](HeaderParts& p) { p.major = 0; }), false},
         HeaderRow{"zero tolerance", With([](HeaderParts& p) { p.hatch = 0; }), false},
         HeaderRow{"wrong text", With([](HeaderParts& p) { p.fileId = "[Compressed]"; }), false},
-        HeaderRow{"version of 2 bytes", With([](HeaderParts& p) { p.extra = Section(3, "ab"); }), false}),
+        HeaderRow{"version of 2 bytes", With([](HeaderParts& p) { p.extra = Section(3, "ab"); }), false},
+        // Read as 4 bytes each, the empty field and the 8-byte one after it would leave the reading in step.
+        HeaderRow{"versions of 0 and 8 bytes", With([](HeaderParts& p) {
+                      p.extra = Section(3, "") + U32(1) + LF(4) + LF(8) + U32(0) + Section(9, "ab");
+                  }),
+                  false},
+        HeaderRow{"tolerances of 0 and 16 bytes", With([](HeaderParts& p) {
+                      double const t = 0.005;
+                      std::string const d(reinterpret_cast<char const*>(&t), 8);
+                      p.extra = Section(6, "") + d + LF(7) + LF(16) + d + Section(9, "abcdef");
+                  }),
+                  false}),
     TrevTest::RowName());
 
 // A stream coded by hand with known residuals, as another writer of the container would code it, restores
@@ -753,6 +798,123 @@ TEST(ContainerDecompressor, RestoresCoordinatesFromHandCodedResiduals)
     EXPECT_TRUE(TrevTest::ReadBytes(restored) == plain);
 }
 
+// A coordinate section of another shape than the container's writer makes is refused: a polygon size that is
+// no whole number of points, a hatch section of another ID than 20, a magnitude beyond the signed 64 bits.
+TEST(ContainerDecompressor, CoordinateSectionsOfAnotherShapeAreRefused)
+{
+    struct
+    {
+        char const* what;
+        bool hatch;
+        unsigned long long id, size;
+        std::function<void(ContainerModels&)> values;
+        bool restores;
+    } const rows[] = {
+        {"one point", false, 19, 8,
+         [](ContainerModels& m) {
+             CodeCoordinate(m.firstPolyModels, 3);
+             CodeCoordinate(m.firstPolyModels, -4);
+         },
+         true},
+        {"a point and a half", false, 19, 12,
+         [](ContainerModels& m) {
+             CodeCoordinate(m.firstPolyModels, 3);
+             CodeCoordinate(m.firstPolyModels, -4);
+         },
+         false},
+        {"a magnitude of 8 bytes 0xFF", false, 19, 8,
+         [](ContainerModels& m) {
+             m.firstPolyModels.length._Encode(16);
+             for (int i = 0; i < 8; ++i)
+                 m.firstPolyModels.bytes[i]._Encode(0xFF);
+             CodeCoordinate(m.firstPolyModels, 0);
+         },
+         false},
+        {"one hatch", true, 20, 16,
+         [](ContainerModels& m) {
+             for (long long v : {1, 2})
+                 CodeCoordinate(m.firstHatchModels, v);
+             for (long long v : {3, 4})
+                 CodeCoordinate(m.secondHatchModels, v);
+         },
+         true},
+        {"no hatch", true, 20, 0, [](ContainerModels&) {}, false},
+        {"one hatch under ID 19", true, 19, 16,
+         [](ContainerModels& m) {
+             for (long long v : {1, 2})
+                 CodeCoordinate(m.firstHatchModels, v);
+             for (long long v : {3, 4})
+                 CodeCoordinate(m.secondHatchModels, v);
+         },
+         false},
+    };
+    for (auto const& row : rows)
+    {
+        std::string const container = TrevTest::ScratchPath("shape.pack");
+        std::string const restored = TrevTest::ScratchPath("shape.out");
+        TrevTest::WriteBytes(container, CraftContainer([&](ContainerModels& m, M2DSliceIOCompressor&) {
+                                 m.sectionModel._Encode(SymbolOpen);
+                                 CodeHeader(m, 10, row.size + 4);
+                                 m.sectionModel._Encode(SymbolOpen);
+                                 CodeHeader(m, row.hatch ? 12 : 11, row.size + 2);
+                                 m.sectionModel._Encode(row.hatch ? SymbolHatch : SymbolPolygon);
+                                 CodeHeader(m, row.id, row.size);
+                                 row.values(m);
+                                 m.sectionModel._Encode(SymbolClose);
+                                 m.sectionModel._Encode(SymbolClose);
+                                 m.sectionModel._Encode(SymbolRaw);
+                                 CodeHeader(m, 21, 4);
+                                 for (char c : U32(0x12345678))
+                                     m.byteModel._Encode(static_cast<unsigned char>(c));
+                                 m.sectionModel._Encode(SymbolEnd);
+                             }));
+        EXPECT_EQ(Decompress(container, restored), row.restores) << row.what;
+    }
+}
+
+// The stream must end with its end symbol: a close at the top level is no end.
+TEST(ContainerDecompressor, AStreamClosedWithoutItsEndIsRefused)
+{
+    for (bool end : {true, false})
+    {
+        std::string const container = TrevTest::ScratchPath("noend.pack");
+        TrevTest::WriteBytes(container, CraftContainer([&](ContainerModels& m, M2DSliceIOCompressor&) {
+                                 m.sectionModel._Encode(SymbolRaw);
+                                 CodeHeader(m, 21, 4);
+                                 for (char c : U32(0x12345678))
+                                     m.byteModel._Encode(static_cast<unsigned char>(c));
+                                 m.sectionModel._Encode(end ? SymbolEnd : SymbolClose);
+                             }));
+        EXPECT_EQ(Decompress(container, TrevTest::ScratchPath("noend.out")), end);
+    }
+}
+
+// Sections nest up to MaxDepth levels below the top; one more is refused.
+TEST(ContainerDecompressor, NestingStopsAtItsLimit)
+{
+    for (int levels : {M2DSliceIODecompressor::MaxDepth, M2DSliceIODecompressor::MaxDepth + 1})
+    {
+        std::string const container = TrevTest::ScratchPath("deep.pack");
+        TrevTest::WriteBytes(container, CraftContainer([&](ContainerModels& m, M2DSliceIOCompressor&) {
+                                 for (int i = 0; i < levels; ++i)
+                                 {
+                                     m.sectionModel._Encode(SymbolOpen);
+                                     CodeHeader(m, 10, 0);
+                                 }
+                                 for (int i = 0; i < levels; ++i)
+                                     m.sectionModel._Encode(SymbolClose);
+                                 m.sectionModel._Encode(SymbolRaw);
+                                 CodeHeader(m, 21, 4);
+                                 for (char c : U32(0x12345678))
+                                     m.byteModel._Encode(static_cast<unsigned char>(c));
+                                 m.sectionModel._Encode(SymbolEnd);
+                             }));
+        EXPECT_EQ(Decompress(container, TrevTest::ScratchPath("deep.out")),
+                  levels <= M2DSliceIODecompressor::MaxDepth)
+            << levels;
+    }
+}
+
 // A float section of an ID that is no laser value cannot be restored: four zero bytes stand in its place,
 // and the restore fails there.
 TEST(ContainerDecompressor, AFloatSectionOfAnotherIdFailsAfterFourZeroBytes)
@@ -780,6 +942,14 @@ TEST(ContainerDecompressor, RestoredSizeCapAndTemporaryFile)
     f.Write(false);
     ASSERT_TRUE(Compress(f.plain, f.container));
     EXPECT_FALSE(Decompress(f.container, f.restored, 1000));
+    // The cap holds the restored file exactly, headers and content bytes alike.
+    std::string const body =
+        Section(10, Section(11, Section(33, "abc") + Section(32, Section(15, "wxyz")))) + Crc();
+    std::string const plain = TrevTest::ScratchPath("cap.mtt"), packed = TrevTest::ScratchPath("cap.pack");
+    TrevTest::WriteBytes(plain, body);
+    ASSERT_TRUE(Compress(plain, packed));
+    EXPECT_TRUE(Decompress(packed, TrevTest::ScratchPath("cap.out"), body.size()));
+    EXPECT_FALSE(Decompress(packed, TrevTest::ScratchPath("cap1.out"), body.size() - 1));
 
     MFile container;
     ASSERT_TRUE(container.OPEN_READ(f.container.c_str()));
