@@ -170,6 +170,29 @@ TEST(FileDialogScenario, ASaveOverAnExistingProjectAsksAndNoKeepsTheOldFile)
         ASSERT_TRUE(driver.Click(driver.Find("replaceQuestionYes", question)));
         ASSERT_TRUE(driver.WaitFor([&] { return !Dirty(driver); }));
         EXPECT_NE(Bytes(file), saved) << "Yes replaces the file";
+
+        // A project opened from another folder: the next project dialog starts there.
+        std::filesystem::path const elsewhere = ScratchFolder() + "projects-elsewhere";
+        std::filesystem::remove_all(elsewhere);
+        std::filesystem::create_directories(elsewhere);
+        std::filesystem::copy_file(file, elsewhere / "copy.builder");
+        QObject* openAction = driver.FindObject("actionOpenProject");
+        ASSERT_NE(openAction, nullptr);
+        QMetaObject::invokeMethod(openAction, "trigger");
+        QQuickWindow* open = WaitForFileDialog(driver, "Open project");
+        ASSERT_NE(open, nullptr);
+        ASSERT_TRUE(EnterPath(driver, *open, QString::fromStdString((elsewhere / "copy.builder").string())));
+        ASSERT_TRUE(driver.WaitFor([&] {
+            return driver.Window().property("projectFile").toString().toStdString() ==
+                   (elsewhere / "copy.builder").string();
+        })) << "the copy opens";
+        save = OpenSaveDialog(driver);
+        ASSERT_NE(save, nullptr);
+        EXPECT_TRUE(driver.WaitFor([&] {
+            return PathText(*save) == QString::fromStdString((elsewhere / "copy.builder").string());
+        })) << PathText(*save).toStdString();
+        QTest::keyClick(save, Qt::Key_Escape);
+        EXPECT_TRUE(driver.WaitFor([&] { return !save->isVisible(); }));
     });
     EXPECT_EQ(result, 0);
 }

@@ -9,6 +9,7 @@
 #include "app/core/Part.h"
 #include "app/core/PartDatabase.h"
 
+#include <QLineF>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ViewsTest
 {
@@ -175,6 +177,28 @@ TEST(ViewScenario, ViewMenuMarksTheDisplayModeThatIsOn)
         ASSERT_TRUE(driver.Click(viewTitle));
         ASSERT_TRUE(driver.WaitForProperty(menu, "opened", true));
         expectMarks({{"m_selected_shading", true}, {"m_selected_wireframe", false}});
+
+        // A camera item of the menu turns the view as the bar's button of the same name does.
+        auto const seen = [&] {
+            CameraInfo const camera = driver.Session().context.GetScene().GetCameraInfo();
+            return std::pair{ToView(camera, 0, 0, 0), ToView(camera, 100, 50, 20)};
+        };
+        auto const same = [](std::pair<QPointF, QPointF> const& a, std::pair<QPointF, QPointF> const& b) {
+            return QLineF(a.first, b.first).length() < 0.5 && QLineF(a.second, b.second).length() < 0.5;
+        };
+        QMetaObject::invokeMethod(menu, "close");
+        ASSERT_TRUE(driver.WaitForProperty(menu, "visible", false));
+        ASSERT_TRUE(driver.Click(driver.Find("viewBar_View.Top")));
+        driver.WaitForFrame();
+        auto const top = seen();
+        ASSERT_TRUE(driver.Click(driver.Find("viewBar_View.Isometric")));
+        ASSERT_TRUE(driver.WaitFor([&] { return !same(seen(), top); }));
+        ASSERT_TRUE(driver.Click(viewTitle));
+        ASSERT_TRUE(driver.WaitForProperty(menu, "opened", true));
+        ASSERT_TRUE(driver.Click(driver.Find("viewMenu_View.Top")));
+        ASSERT_TRUE(driver.WaitForProperty(menu, "visible", false));
+        EXPECT_TRUE(driver.WaitFor([&] { return same(seen(), top); }))
+            << "the menu's Top shows the view from above";
     });
     EXPECT_EQ(result, 0);
 }
