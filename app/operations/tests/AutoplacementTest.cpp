@@ -7,7 +7,9 @@
 #include "testsupport/Scratch.h"
 #include "triangles/data/mesh/MStlBase.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -266,6 +268,40 @@ TEST_F(Placement, APartTooLargeStandsAtThePlatformsCentreAndOneWithoutRoomBehind
         else
             EXPECT_EQ(result.oversized, std::vector<std::string>{row.told}) << row.name;
     }
+}
+
+/// Two parts exactly as tall as the printer: the platform's nester finds no room for that height, so both are
+/// laid out behind the platform, on its level, kept apart and inside the margins, with no height to spare.
+TEST_F(Placement, PartsAsTallAsThePrinterWithoutRoomLieBehindItSideBySide)
+{
+    StlImporter importer(parts, operations, logger, false);
+    for (int i = 0; i < 2; ++i)
+        importer.ImportStl(Fixture("cube_ascii.stl"));
+    RunAll();
+    for (auto const& part : parts.GetAllParts())
+    {
+        MMTransformMatrix tall;
+        tall.MakeScale3D(8.0, 10.0, 18.0);
+        part->SetTransformToWorld(tall);
+    }
+    auto const result = Place();
+    ASSERT_TRUE(result.Ok()) << result.error;
+    ApplyAutoplacement(result);
+    // Behind the platform (its maximum y and the margin), the nester keeps the margin too: both fit in one
+    // row there, 10 mm apart, on the platform's level.
+    std::vector<std::vector<double>> boxes;
+    for (auto const& part : parts.GetAllParts())
+    {
+        std::vector<double> box = part->GetBoundingBox();
+        for (double& v : box)
+            v = std::round(v * 1000.0) / 1000.0;
+        boxes.push_back(box);
+    }
+    std::sort(boxes.begin(), boxes.end());
+    EXPECT_EQ(boxes,
+              std::vector<std::vector<double>>({{15, 230, 0, 95, 330, 180}, {105, 230, 0, 185, 330, 180}}));
+    EXPECT_EQ(result.behind, std::vector<std::string>({"cube_ascii", "cube_ascii"}));
+    EXPECT_TRUE(result.oversized.empty());
 }
 
 /// Two parts that fit and one too large for the printer: the warning names the large one first and only.

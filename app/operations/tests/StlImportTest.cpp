@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 namespace
@@ -160,6 +161,39 @@ TEST_F(OperationsFixture, ImportCompletesWhileAnotherOperationHoldsTheMesh)
     EXPECT_EQ(part->GetBoundingBox(), std::vector<double>({0, 0, 0, 10, 10, 10}));
     RunAll();
     EXPECT_EQ(OperationNames(), std::vector<std::string>({"STL Import", "Analyzing Part"}));
+}
+
+/// Lets every line through but the worker's first trace, which fails as a full disk would.
+class LoggerFailingAtTheStart final : public TrevSDK::Common::Logging::ILogger
+{
+public:
+    using LogMessage = TrevSDK::Common::Logging::LogMessage;
+    void Trace(LogMessage const& m) override
+    {
+        if (m.ToString() == "executing")
+            throw std::runtime_error("the log cannot be written");
+    }
+    void Info(LogMessage const&) override {}
+    void Warning(LogMessage const& m) override { warnings.push_back(m.ToString()); }
+    void Error(LogMessage const&) override {}
+    void Flush() override {}
+    std::vector<std::string> warnings;
+};
+
+// A failure from outside the reader, without a reason of the import's own, is told in its own words.
+TEST_F(OperationsFixture, AnImportFailingForAnotherReasonTellsThatReason)
+{
+    std::string const path = Fixture("cube_ascii.stl");
+    auto const part = std::make_shared<Part>();
+    auto const import = std::make_shared<OperationStlImport>(path, part, operations, parts, false);
+    LoggerFailingAtTheStart failing;
+    import->Execute(queue, failing);
+    queue.Drain();
+    EXPECT_EQ(import->GetErrorMessage(),
+              "An error occurred. The STL file was not imported. cube_ascii.stl: the log cannot be written.");
+    EXPECT_EQ(failing.warnings,
+              std::vector<std::string>({"the log cannot be written", path + ": the log cannot be written"}));
+    EXPECT_EQ(part->GetNumberOfTriangles(), 0u);
 }
 
 TEST(PartNameFromPathTest, StemOfTheFileName)
