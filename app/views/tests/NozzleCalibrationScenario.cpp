@@ -89,6 +89,38 @@ private:
     std::filesystem::path _aside;
 };
 
+// With a two-nozzle printer chosen, a part's row offers the nozzle it prints with; a click moves it to the
+// other nozzle, and the row shows what the part list holds.
+TEST(NozzleCalibrationScenario, WithTwoNozzlesAPartRowChoosesItsNozzle)
+{
+    int const result = RunProgram([&](ProgramDriver& driver) {
+        ASSERT_NO_FATAL_FAILURE(ShowPrintersPage(driver));
+        ASSERT_NO_FATAL_FAILURE(ClickPrinter(driver, "Nordax Tarvik 2.0"));
+        driver.Invoke(ImportCommand({TestDataFolder() + "/stl/cube_ascii.stl"}));
+        ASSERT_TRUE(driver.WaitFor([&] { return RowsTopDown(driver, "partListItem").size() == 1; }, 30000));
+        ASSERT_TRUE(WaitForOperationsToEnd(driver));
+        QQuickItem* row = RowsTopDown(driver, "partListItem")[0];
+        EXPECT_EQ(row->property("nozzleCount").toInt(), 2);
+        QQuickItem* button = driver.WaitForItem("nozzleButton");
+        ASSERT_NE(button, nullptr) << "the row offers the nozzle choice";
+        ASSERT_TRUE(driver.WaitFor([&] { return button->isVisible(); }));
+        // A part without a choice prints with the first nozzle; each click goes to the other one.
+        for (int click = 0; click < 3; ++click)
+        {
+            int const now = row->property("printColor").toInt();
+            EXPECT_EQ(button->property("text").toString(), now == 2 ? "2" : "1");
+            int const next = now == 1 ? 2 : 1;
+            ASSERT_TRUE(driver.Click(button));
+            ASSERT_TRUE(driver.WaitFor([&] { return row->property("printColor").toInt() == next; }))
+                << "the part list holds nozzle " << next << " after click " << click;
+            EXPECT_TRUE(driver.WaitForProperty(button, "text", QString::number(next)));
+            if (next == 2)
+                driver.Screenshot("part-row-second-nozzle.png");
+        }
+    });
+    EXPECT_EQ(result, 0);
+}
+
 TEST(NozzleCalibrationScenario, OnAFreshInstallTheBlocksPrintOnBothNozzlesAndTheFinishSaysWhatItStores)
 {
     std::filesystem::path const folder = std::filesystem::path(ScratchFolder()) / "two-hotends";
