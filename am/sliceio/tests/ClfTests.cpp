@@ -45,6 +45,18 @@ void AddSquare(M2DSlice& slice, long x, long y, long side, bool outer)
     c->SetOuter(outer);
 }
 
+// A contour through the given points; mark sets what else it carries.
+void AddPathContour(M2DSlice& slice, std::vector<std::pair<long, long>> const& points, bool closed,
+                    std::function<void(M2DSliceContour*)> const& mark)
+{
+    auto border = slice.GetBorderUpdate();
+    M2DSliceContour* c = border->AddNewContour();
+    for (auto const& p : points)
+        c->AppendPoint(p.first, p.second);
+    c->SetClosed(closed);
+    mark(c);
+}
+
 // The filled area of a slice's contours as Clipper measures it (even-odd union), square internal units.
 double ClipperArea(M2DSlice const& slice)
 {
@@ -377,39 +389,25 @@ INSTANTIATE_TEST_SUITE_P(
                                  {{0, 0, 0, 5}}},
                       PolygonRow{"open support contour",
                                  [](M2DSlice& s) {
-                                     auto border = s.GetBorderUpdate();
-                                     M2DSliceContour* c = border->AddNewContour();
-                                     c->AppendPoint(0, 0);
-                                     c->AppendPoint(1000, 0);
-                                     c->AppendPoint(1000, 1000);
-                                     c->SetClosed(false);
-                                     M2DSliceVectorTypeInfo info(e2DSliceVectorTypeBorder);
-                                     info.SetFlag(e2DSliceVectorTypeFlagIsSupport, true);
-                                     c->SetTypeInfo(info);
+                                     AddPathContour(s, {{0, 0}, {1000, 0}, {1000, 1000}}, false,
+                                                    [](M2DSliceContour* c) {
+                                                        M2DSliceVectorTypeInfo info(e2DSliceVectorTypeBorder);
+                                                        info.SetFlag(e2DSliceVectorTypeFlagIsSupport, true);
+                                                        c->SetTypeInfo(info);
+                                                    });
                                  },
                                  {{2, 2, 1, 4}}},
                       PolygonRow{"closed contour ending on its start's x only",
                                  [](M2DSlice& s) {
-                                     auto border = s.GetBorderUpdate();
-                                     M2DSliceContour* c = border->AddNewContour();
                                      // The square of AddSquare, started at another corner.
-                                     c->AppendPoint(1000, 0);
-                                     c->AppendPoint(0, 0);
-                                     c->AppendPoint(0, 1000);
-                                     c->AppendPoint(1000, 1000);
-                                     c->SetClosed(true);
-                                     c->SetOuter(true);
+                                     AddPathContour(s, {{1000, 0}, {0, 0}, {0, 1000}, {1000, 1000}}, true,
+                                                    [](M2DSliceContour* c) { c->SetOuter(true); });
                                  },
                                  {{0, 0, 0, 5}}},
                       PolygonRow{"open part contour",
                                  [](M2DSlice& s) {
-                                     auto border = s.GetBorderUpdate();
-                                     M2DSliceContour* c = border->AddNewContour();
-                                     c->AppendPoint(0, 0);
-                                     c->AppendPoint(1000, 0);
-                                     c->AppendPoint(1000, 1000);
-                                     c->SetClosed(false);
-                                     c->SetOuter(true);
+                                     AddPathContour(s, {{0, 0}, {1000, 0}, {1000, 1000}}, false,
+                                                    [](M2DSliceContour* c) { c->SetOuter(true); });
                                  },
                                  {{0, 0, 1, 4}}},
                       PolygonRow{"three connected vectors",

@@ -802,6 +802,16 @@ TEST(ContainerDecompressor, RestoresCoordinatesFromHandCodedResiduals)
 // no whole number of points, a hatch section of another ID than 20, a magnitude beyond the signed 64 bits.
 TEST(ContainerDecompressor, CoordinateSectionsOfAnotherShapeAreRefused)
 {
+    auto const onePoint = [](ContainerModels& m) {
+        CodeCoordinate(m.firstPolyModels, 3);
+        CodeCoordinate(m.firstPolyModels, -4);
+    };
+    auto const oneHatch = [](ContainerModels& m) {
+        for (long long v : {1, 2})
+            CodeCoordinate(m.firstHatchModels, v);
+        for (long long v : {3, 4})
+            CodeCoordinate(m.secondHatchModels, v);
+    };
     struct
     {
         char const* what;
@@ -810,18 +820,8 @@ TEST(ContainerDecompressor, CoordinateSectionsOfAnotherShapeAreRefused)
         std::function<void(ContainerModels&)> values;
         bool restores;
     } const rows[] = {
-        {"one point", false, 19, 8,
-         [](ContainerModels& m) {
-             CodeCoordinate(m.firstPolyModels, 3);
-             CodeCoordinate(m.firstPolyModels, -4);
-         },
-         true},
-        {"a point and a half", false, 19, 12,
-         [](ContainerModels& m) {
-             CodeCoordinate(m.firstPolyModels, 3);
-             CodeCoordinate(m.firstPolyModels, -4);
-         },
-         false},
+        {"one point", false, 19, 8, onePoint, true},
+        {"a point and a half", false, 19, 12, onePoint, false},
         {"a magnitude of 8 bytes 0xFF", false, 19, 8,
          [](ContainerModels& m) {
              m.firstPolyModels.length._Encode(16);
@@ -830,23 +830,9 @@ TEST(ContainerDecompressor, CoordinateSectionsOfAnotherShapeAreRefused)
              CodeCoordinate(m.firstPolyModels, 0);
          },
          false},
-        {"one hatch", true, 20, 16,
-         [](ContainerModels& m) {
-             for (long long v : {1, 2})
-                 CodeCoordinate(m.firstHatchModels, v);
-             for (long long v : {3, 4})
-                 CodeCoordinate(m.secondHatchModels, v);
-         },
-         true},
+        {"one hatch", true, 20, 16, oneHatch, true},
         {"no hatch", true, 20, 0, [](ContainerModels&) {}, false},
-        {"one hatch under ID 19", true, 19, 16,
-         [](ContainerModels& m) {
-             for (long long v : {1, 2})
-                 CodeCoordinate(m.firstHatchModels, v);
-             for (long long v : {3, 4})
-                 CodeCoordinate(m.secondHatchModels, v);
-         },
-         false},
+        {"one hatch under ID 19", true, 19, 16, oneHatch, false},
     };
     for (auto const& row : rows)
     {

@@ -41,6 +41,16 @@ void MakeOpenBox(MStlBase& mesh)
     SlicerTest::AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
     mesh.RemoveTriangle(mesh.GetLastTriangle());
 }
+
+// Points the context at slice, for a z area 1000 thick at height z.
+void Aim(ISliceable::ContextSlice& context, M2DSlice& slice, std::int64_t z)
+{
+    context.target = &slice;
+    M2DSliceZAreaTypeInfo info;
+    info.Thickness = 1000;
+    context.zArea.SetTypeInfo(info);
+    context.zArea.SetZ(z);
+}
 } // namespace
 
 TEST(MeshSliceable, OpenEdgeFailsTheCheckAsAdmeshReportsIt)
@@ -80,11 +90,7 @@ TEST(MeshSliceable, OpenContoursAreReportedPerZAreaUnlessNotSolid)
         sliceable.GetOptions().notSolid = notSolid;
         M2DSlice slice;
         ISliceable::ContextSlice context;
-        context.target = &slice;
-        M2DSliceZAreaTypeInfo info;
-        info.Thickness = 1000;
-        context.zArea.SetTypeInfo(info);
-        context.zArea.SetZ(2000); // both cuts run through the hole in the wall
+        Aim(context, slice, 2000); // both cuts run through the hole in the wall
         EXPECT_TRUE(sliceable.SliceContext(context));
         context.zArea.SetZ(7000);
         EXPECT_TRUE(sliceable.SliceContext(context));
@@ -545,11 +551,7 @@ TEST(MeshSliceable, AWorkerCopyCutsAsTheSliceableDoes)
     auto cut = [](ISliceable const& s) {
         M2DSlice slice;
         ISliceable::ContextSlice context;
-        context.target = &slice;
-        M2DSliceZAreaTypeInfo info;
-        info.Thickness = 1000;
-        context.zArea.SetTypeInfo(info);
-        context.zArea.SetZ(5000);
+        Aim(context, slice, 5000);
         s.SliceContext(context);
         Cut c{slice.GetBorder().GetNumContours(), slice.GetVectors().GetNumVectorsTotal(),
               slice.GetVectors().GetNumBlocks(), SlicerTest::NetArea(slice.GetBorder())};
