@@ -795,6 +795,19 @@ TEST(ClfReader, UserCommentBecomesAProperty)
     EXPECT_EQ(r.comment, "built on Friday");
 }
 
+namespace
+{
+// Writes `stack` as a CLF file named `name` and opens it for reading with its header read into `target`.
+void WriteAndReadHeader(M2DSliceStack& stack, char const* name, M2DSliceIO_clf& format, Target& target)
+{
+    std::string const path = TrevTest::ScratchPath(name);
+    M2DSliceContainerIO io(49);
+    ASSERT_TRUE(io.WriteContainer(stack, path, 10000, 1, nullptr));
+    ASSERT_TRUE(format.OpenFile(path, I2DSliceIO::Read));
+    ASSERT_TRUE(format.ReadHeader(&target));
+}
+} // namespace
+
 // The container's header box is the stack's extent in the order x min, y min, z of the first layer, x max,
 // y max, z of the last layer: the reader hands it on as MinX to MaxZ, and keeps the part's box likewise.
 TEST(ClfReader, HeaderBoxIsTheStacksExtentInItsOrder)
@@ -802,13 +815,9 @@ TEST(ClfReader, HeaderBoxIsTheStacksExtentInItsOrder)
     auto a = Part(2, "Plate");
     AddSquare(*a->AddSlicePosition(700), 10000, 20000, 30000, true);
     AddSquare(*a->AddSlicePosition(1400), 10000, 20000, 30000, true);
-    std::string const path = TrevTest::ScratchPath("extent.clf");
-    M2DSliceContainerIO io(49);
-    ASSERT_TRUE(io.WriteContainer(*a, path, 10000, 1, nullptr));
     M2DSliceIO_clf format;
-    ASSERT_TRUE(format.OpenFile(path, I2DSliceIO::Read));
     Target target;
-    ASSERT_TRUE(format.ReadHeader(&target));
+    ASSERT_NO_FATAL_FAILURE(WriteAndReadHeader(*a, "extent.clf", format, target));
     std::vector<long> read;
     for (char const* name : {"MinX", "MinY", "MinZ", "MaxX", "MaxY", "MaxZ"})
     {
@@ -831,13 +840,9 @@ TEST(ClfReader, ScanMeasuresLayersInOrder)
     auto a = Part(2, "Plate");
     AddSquare(*a->AddSlicePosition(700), 0, 0, 20000, true);
     AddSquare(*a->AddSlicePosition(1400), 10000, 0, 5000, true);
-    std::string const path = TrevTest::ScratchPath("scan.clf");
-    M2DSliceContainerIO io(49);
-    ASSERT_TRUE(io.WriteContainer(*a, path, 10000, 1, nullptr));
     M2DSliceIO_clf format;
-    ASSERT_TRUE(format.OpenFile(path, I2DSliceIO::Read));
     Target target;
-    ASSERT_TRUE(format.ReadHeader(&target));
+    ASSERT_NO_FATAL_FAILURE(WriteAndReadHeader(*a, "scan.clf", format, target));
     ASSERT_EQ(format.GetSeekTable().size(), 2u);
     I2DSliceIO::M2DSliceContainerScanInfo first, second, none;
     ASSERT_TRUE(format.ScanLayer(first, &target, false));
