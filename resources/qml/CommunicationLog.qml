@@ -63,8 +63,7 @@ Item {
     function appendText(value) {
         if (!value)
             return
-        // Not while the user drags the lines or holds the scroll bar: the view is where they take it.
-        var follow = (view.following && !view.moving && !logScrollBar.pressed) || view.count === 0
+        var follow = view.keepsTheEnd || view.count === 0
         var parts = String(value).split("\n")
         for (var i = 0; i < parts.length; ++i) {
             var raw = parts[i].replace(/\r$/, "")
@@ -243,8 +242,10 @@ Item {
                 // The newest line stays in view until the user scrolls away from the end, also when lines
                 // laid out later (the page shown again, a long line wrapped) make the list taller.
                 property bool following: true
+                // Not while the user drags the lines or holds the scroll bar: the view is where they take it.
+                readonly property bool keepsTheEnd: following && !moving && !logScrollBar.pressed
                 function keepTheEnd() {
-                    if (following && !moving && !logScrollBar.pressed)
+                    if (keepsTheEnd)
                         positionViewAtEnd()
                 }
                 onMovementEnded: following = atYEnd

@@ -19,7 +19,8 @@ Rectangle {
     // What of the part exceeds the printer's build volume ("280 mm tall, 45 mm more than the printer's
     // 235 mm"); empty while it fits.
     property string oversize: ""
-    readonly property bool marked: (buildableKnown && !buildable) || oversize !== ""
+    readonly property bool needsRepair: buildableKnown && !buildable
+    readonly property bool marked: needsRepair || oversize !== ""
     // Extruder choice as the list publishes it: 0 (preview off), 1 or 2.
     property int printColor: 0
     property int nozzleCount: 1
@@ -91,9 +92,8 @@ Rectangle {
         anchors.right: nameText.right
         anchors.top: nameText.bottom
         // The marks instead of the mesh size, so that a row beside the nozzle button shows them whole.
-        readonly property bool needsRepair: row.buildableKnown && !row.buildable
-        text: row.oversize !== "" ? (needsRepair ? "too large · needs repair" : "too large for the printer")
-                                  : (needsRepair ? "needs repair" : row.triangles + " triangles")
+        text: row.oversize !== "" ? (row.needsRepair ? "too large · needs repair" : "too large for the printer")
+                                  : (row.needsRepair ? "needs repair" : row.triangles + " triangles")
         color: row.marked ? "#c0392b" : "#607080"
         font.pixelSize: 11
         elide: Text.ElideRight
