@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -178,8 +179,9 @@ TEST(GenerateJobAbort, AStepThatFailsAfterAStopEndsAsAbortedAndOtherwiseNamesIts
     TrevSDK::Common::Logging::ClearLoggers();
 }
 
-/// Runs the generation step of `project` alone, its abort check answering `stopped`; gives "completed",
-/// "aborted" or the error text.
+/// Runs the generation step of `project` alone; gives "completed", "aborted" or the error text. With
+/// `stopped` the stop is asked after the operator's last progress report: the abort check answers "go on"
+/// right after each report and "stop" at every other call.
 std::string GenerateAlone(Project& project, std::string const& gcode,
                           TrevSDK::Common::Logging::ILogger& logger, bool stopped = false)
 {
@@ -187,11 +189,15 @@ std::string GenerateAlone(Project& project, std::string const& gcode,
     Fabrivo::Server::SubJobProgress share(job, 1.0f, 0.0f);
     Fabrivo::Server::SubJobGenerateGCode2 step(share, project.path, gcode, "", project.settings,
                                                project.build.profiles);
+    bool reported = false;
     try
     {
         step.Generate(
-            logger, [](Fabrivo::Server::JobProgressMessage const&, Fabrivo::Server::JobProgress const&) {},
-            [stopped] { return stopped; });
+            logger,
+            [&reported](Fabrivo::Server::JobProgressMessage const&, Fabrivo::Server::JobProgress const&) {
+                reported = true;
+            },
+            [&reported, stopped] { return stopped && !std::exchange(reported, false); });
     }
     catch (Fabrivo::Server::AbortJobException const&)
     {
@@ -206,7 +212,8 @@ std::string GenerateAlone(Project& project, std::string const& gcode,
 
 TEST(GenerateJobAbort, AStopAskedWhileTheOperatorRunsEndsTheStepAsAbortedThoughTheOperatorFinished)
 {
-    // The cube fits, so the operator finishes and writes its file; the abort check asked afterwards decides.
+    // The cube fits and no progress report is cancelled, so the operator finishes and writes its file;
+    // the abort check asked afterwards decides.
     Project project(false);
     std::string const gcode = TrevTest::ScratchPath("stopped.gcode");
     EXPECT_EQ(GenerateAlone(project, gcode, TrevSDK::Common::Logging::GetLogger("GenerateJobTest"), true),
