@@ -5,6 +5,7 @@
 #include "testsupport/Scratch.h"
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -117,8 +118,9 @@ TEST_F(OperationsFixture, ImportProgressRisesFromZeroToOne)
     EXPECT_FLOAT_EQ(values.front(), 0.0f);
     EXPECT_FLOAT_EQ(values[1], 0.1f);
     EXPECT_FLOAT_EQ(values.back(), 1.0f);
+    // The reader's share ends at 0.9, which its last report may reach as 0.1f + 0.8f, a float's step above.
     for (std::size_t i = 2; i + 1 < values.size(); ++i)
-        EXPECT_LE(values[i], 0.9f);
+        EXPECT_LE(values[i], std::nextafter(0.9f, 1.0f));
     // The bar never moves back, also when the reader starts from nothing after the header check.
     for (std::size_t i = 1; i < values.size(); ++i)
         EXPECT_GE(values[i], values[i - 1]) << "update " << i;

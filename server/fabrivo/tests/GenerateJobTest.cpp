@@ -1,4 +1,5 @@
 #include "server/fabrivo/JobQueue.h"
+#include "server/fabrivo/jobs/AbortLatch.h"
 #include "server/fabrivo/jobs/ProjectJobs.h"
 #include "server/fabrivo/jobs/SubJobGenerateGCode2.h"
 
@@ -220,6 +221,34 @@ TEST(GenerateJobAbort, AStopAskedWhileTheOperatorRunsEndsTheStepAsAbortedThoughT
               "aborted");
     EXPECT_GT(TrevTest::ReadBytes(gcode).size(), 1000u);
     TrevSDK::Common::Logging::ClearLoggers();
+}
+
+TEST(GenerateJobAbort, AStopAnsweredOnceStaysAnsweredForEveryLaterQuestion)
+{
+    // The queue answers a cancel request once and forgets it; the step's reports, its error handler and
+    // its end ask one after the other, and each must still hear "stop" after the first one did.
+    struct Row
+    {
+        char const* name;
+        std::vector<bool> check; ///< what the queue's check answers at its first, second, ... call
+        std::vector<bool> heard; ///< what four questions through the latch hear
+        std::size_t asked;       ///< how often the queue's check was called
+    };
+    for (Row const& row : {
+             Row{"never asked to stop", {false, false, false, false}, {false, false, false, false}, 4},
+             Row{"cancelled at the first report", {true, false, false, false}, {true, true, true, true}, 1},
+             Row{"cancelled at the third report", {false, false, true, false}, {false, false, true, true}, 3},
+         })
+    {
+        SCOPED_TRACE(row.name);
+        std::size_t asked = 0;
+        Fabrivo::Server::AbortLatch latch([&] { return row.check.at(asked++); });
+        std::vector<bool> heard;
+        for (int i = 0; i < 4; ++i)
+            heard.push_back(latch());
+        EXPECT_EQ(heard, row.heard);
+        EXPECT_EQ(asked, row.asked);
+    }
 }
 
 TEST(GenerateJobBox, EachAxisOfThePrintersBoxBoundsThatAxisOfThePart)

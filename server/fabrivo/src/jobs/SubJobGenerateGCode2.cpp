@@ -1,5 +1,7 @@
 #include "server/fabrivo/jobs/SubJobGenerateGCode2.h"
 
+#include "server/fabrivo/jobs/AbortLatch.h"
+
 #include "am/buildparams/fabrivo/NordaxParametersConverter.h"
 #include "am/buildparams/fabrivo/NozzleSettings.h"
 #include "am/buildparams/fabrivo/ParameterDatabase.h"
@@ -188,7 +190,9 @@ void SubJobGenerateGCode2::Generate(TrevSDK::Common::Logging::ILogger& logger, P
                                                            ToInternal(box[2][0]), ToInternal(box[2][1])));
     _progress.SetProgress(_progress.GetProgressStart());
 
-    bool aborted = false;
+    // A stop seen at one report stays seen: the queue answers a cancel request only once, and a later
+    // report, the error handler or the end must not take the stopped run for a failed or finished one.
+    AbortLatch stopped(std::move(abortCheck));
     float const start = _progress.GetProgressStart();
     float const fraction = _progress.GetProgressFraction();
     SubJobProgress& sub = _progress;
@@ -196,13 +200,12 @@ void SubJobGenerateGCode2::Generate(TrevSDK::Common::Logging::ILogger& logger, P
         logger, [&, start, fraction](std::string const& text, float value) {
             sub.SetProgress(start + fraction * value);
             progress(JobProgressMessage(text, ""), sub.GetJobProgress());
-            aborted = abortCheck();
-            return !aborted;
+            return !stopped();
         },
-        [&] { return aborted || abortCheck(); }));
+        [&] { return stopped(); }));
     processing.Operate();
 
-    if (aborted || abortCheck())
+    if (stopped())
         throw AbortJobException();
     // The operator reports some failures only by leaving its output out.
     if (!FileExists(_gcodePath))
