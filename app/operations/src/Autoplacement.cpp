@@ -155,7 +155,11 @@ AutoplacementResult ComputeAutoplacement(std::vector<std::shared_ptr<Part>> cons
     MUserOperatorAutoplacement::ContainerParams container;
     container.sizeX = static_cast<long>(p.maxX - p.minX - 2 * margin);
     container.sizeY = static_cast<long>(p.maxY - p.minY - 2 * margin);
-    container.sizeZ = static_cast<long>(p.maxZ - p.minZ);
+    // The operator counts a part whose largest extent equals its container's largest as too large for it:
+    // where the build height is that extent, a part exactly as tall as the printer, which prints, would find
+    // no place. The container is one unit taller. The footprints lie on its floor, so the height bounds
+    // nothing else, and DescribeOversize below finds the parts taller than the printer.
+    container.sizeZ = static_cast<long>(p.maxZ - p.minZ + 1);
     container.originX = 0;
     container.originY = 0;
     container.originZ = 0;

@@ -270,29 +270,88 @@ TEST_F(Placement, APartTooLargeStandsAtThePlatformsCentreAndOneWithoutRoomBehind
     }
 }
 
-/// Two parts exactly as tall as the printer: the platform's nester finds no room for that height, so both are
-/// laid out behind the platform, on its level, kept apart and inside the margins, with no height to spare.
+/// A part exactly as tall as the printer fits it: it is placed on the platform, inside the margins, like any
+/// shorter part, and neither named as larger than the printer nor laid out behind the platform. The 10 mm
+/// cube of the fixture is scaled to each row's size and starts off the platform.
+TEST_F(Placement, APartAsTallAsThePrinterIsPlacedOnThePlatform)
+{
+    struct Row
+    {
+        char const* name;
+        std::array<double, 3> size; ///< mm
+        double raisedBy;            ///< mm above the platform's level before the placement
+        PlatformInfo platform;
+        double margin;
+    };
+    Row const rows[] = {
+        {"on the platform at the origin", {50, 50, 180}, 0, {{0, 200, 0, 200, 0, 180}}, 15},
+        {"on a platform round the origin, raised", {40, 30, 180}, 20, {{-100, 100, -60, 60, 0, 180}}, 15},
+        {"on a printer taller than wide, wide margin", {30, 20, 250}, 0, {{0, 100, 0, 100, 0, 250}}, 20},
+    };
+    ImportBoxes(1);
+    std::shared_ptr<Part> const part = parts.GetAllParts()[0];
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        MMTransformMatrix start;
+        start.MakeScale3D(row.size[0] / 10.0, row.size[1] / 10.0, row.size[2] / 10.0);
+        start.AddTranslation(MMPoint3d<double>(300.0, -200.0, row.platform.values[4] + row.raisedBy));
+        part->SetTransformToWorld(start);
+        platform = row.platform;
+        options = AutoplacementOptions(10.0, row.margin);
+        auto const result = Place();
+        ASSERT_TRUE(result.Ok()) << result.error;
+        EXPECT_TRUE(result.behind.empty());
+        EXPECT_TRUE(result.oversized.empty());
+        EXPECT_EQ(DescribeUnplaced(result), "");
+        ApplyAutoplacement(result);
+        auto const box = part->GetBoundingBox();
+        EXPECT_GE(box[0], row.platform.values[0] + row.margin - 1e-6);
+        EXPECT_LE(box[3], row.platform.values[1] - row.margin + 1e-6);
+        EXPECT_GE(box[1], row.platform.values[2] + row.margin - 1e-6);
+        EXPECT_LE(box[4], row.platform.values[3] - row.margin + 1e-6);
+        // The voxel nester's solution may lift a part by a few internal units (0.001 mm here).
+        EXPECT_NEAR(box[2], row.platform.values[4], 0.01) << "its bottom on the platform's level";
+        // The part's box is kept in internal units (0.0001 mm), each side rounded on its own.
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(box[axis + 3] - box[axis], row.size[axis], 2e-4) << "moved, not turned or scaled";
+    }
+}
+
+/// Three parts exactly as tall as the printer: the first, 120 mm square, takes the platform, and the other
+/// two, 80 mm by 100 mm, find no room beside it wherever it stands (the platform has 170 mm inside its
+/// margins). Both are laid out behind the platform, on its level, kept apart and inside the margins, with no
+/// height to spare.
 TEST_F(Placement, PartsAsTallAsThePrinterWithoutRoomLieBehindItSideBySide)
 {
     StlImporter importer(parts, operations, logger, false);
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 3; ++i)
         importer.ImportStl(Fixture("cube_ascii.stl"));
     RunAll();
-    for (auto const& part : parts.GetAllParts())
+    auto const all = parts.GetAllParts();
+    for (std::size_t i = 0; i < all.size(); ++i)
     {
         MMTransformMatrix tall;
-        tall.MakeScale3D(8.0, 10.0, 18.0);
-        part->SetTransformToWorld(tall);
+        if (i == 0)
+            tall.MakeScale3D(12.0, 12.0, 18.0);
+        else
+            tall.MakeScale3D(8.0, 10.0, 18.0);
+        all[i]->SetTransformToWorld(tall);
     }
     auto const result = Place();
     ASSERT_TRUE(result.Ok()) << result.error;
     ApplyAutoplacement(result);
+    auto const large = all[0]->GetBoundingBox();
+    EXPECT_GE(large[0], 15 - 1e-6);
+    EXPECT_LE(large[3], 185 + 1e-6);
+    EXPECT_GE(large[1], 15 - 1e-6);
+    EXPECT_LE(large[4], 185 + 1e-6) << "the large part stays on the platform";
     // Behind the platform (its maximum y and the margin), the nester keeps the margin too: both fit in one
     // row there, 10 mm apart, on the platform's level.
     std::vector<std::vector<double>> boxes;
-    for (auto const& part : parts.GetAllParts())
+    for (std::size_t i = 1; i < all.size(); ++i)
     {
-        std::vector<double> box = part->GetBoundingBox();
+        std::vector<double> box = all[i]->GetBoundingBox();
         for (double& v : box)
             v = std::round(v * 1000.0) / 1000.0;
         boxes.push_back(box);
