@@ -75,6 +75,9 @@ std::string PrinterProfileFileName(std::string const& printer)
         base = "_";
     if (base.front() == '.')
         base.front() = '_';
+    // A printer named like the database would have the database itself as its copy.
+    if (base + ".bpprof" == BuildParameterViewModel::ProfileDatabase)
+        base += '_';
     return base + ".bpprof";
 }
 

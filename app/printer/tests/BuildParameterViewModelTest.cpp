@@ -535,6 +535,21 @@ TEST_F(BuildParameterViewModelTest, WhatIsNoRegularFileIsNoPrintersCopy)
     EXPECT_TRUE(warnings.shown.empty());
 }
 
+// The edits of a printer named like the database survive a printer without a copy of its own.
+TEST_F(BuildParameterViewModelTest, APrinterNamedLikeTheDatabaseKeepsItsProfiles)
+{
+    std::filesystem::path const database = profiles / "fdm.bpprof";
+    List({{"fdm", 1}, {"B", 1}});
+    selection.SelectPrinter("fdm");
+    std::ofstream(database) << "edited for fdm";
+    model->UpdateBuildParameters();
+    selection.SelectPrinter("B");
+    EXPECT_FALSE(std::filesystem::exists(database));
+    selection.SelectPrinter("fdm");
+    EXPECT_EQ(Read(database), "edited for fdm");
+    EXPECT_TRUE(warnings.shown.empty());
+}
+
 TEST(PrinterProfileFileNameTest, NamesStayInsideTheFolder)
 {
     struct Row
@@ -547,6 +562,7 @@ TEST(PrinterProfileFileNameTest, NamesStayInsideTheFolder)
                            Row{"a\\b:c*d?e\"f<g>h|i", "a_b_c_d_e_f_g_h_i.bpprof"},
                            Row{std::string("tab\tnul\0x", 9), "tab_nul_x.bpprof"},
                            Row{".hidden", "_hidden.bpprof"},
+                           Row{"fdm", "fdm_.bpprof"},
                            Row{"Drucker \xC3\xBC", "Drucker \xC3\xBC.bpprof"},
                            Row{std::string(199, 'a') + "\xC3\xBC", std::string(199, 'a') + ".bpprof"}})
         EXPECT_EQ(Printer::PrinterProfileFileName(row.printer), row.file) << row.printer;
