@@ -11,6 +11,7 @@
 #include "common/shared/Event.h"
 #include "common/string/StringConversion.h"
 
+#include <filesystem>
 #include <map>
 
 namespace Printer
@@ -42,6 +43,14 @@ std::string PreferenceKey(std::string const& kind)
     return found == keys.end() ? std::string() : found->second;
 }
 
+/// Only a regular file that can be read is a printer's copy: a folder or a device at its path holds no
+/// profiles to put in place.
+bool IsReadableFile(std::string const& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) && PlatformServices::FileExists(path);
+}
+
 } // namespace
 
 std::string PrinterProfileFileName(std::string const& printer)
@@ -66,6 +75,9 @@ std::string PrinterProfileFileName(std::string const& printer)
         base = "_";
     if (base.front() == '.')
         base.front() = '_';
+    // A printer named like the database would have the database itself as its copy.
+    if (base + ".bpprof" == BuildParameterViewModel::ProfileDatabase)
+        base += '_';
     return base + ".bpprof";
 }
 
@@ -166,7 +178,7 @@ void BuildParameterViewModel::_LoadPrinterProfile()
     // before anything replaces it, and stays as it is (still that printer's) when that fails. Reselecting
     // that printer so finds its copy.
     bool const saved = _SavePrinterProfile(_loadedPrinter);
-    bool const hasCopy = !printer.empty() && PlatformServices::FileExists(copy);
+    bool const hasCopy = !printer.empty() && IsReadableFile(copy);
     // A printer without profiles of its own starts on the default database, put in place as the file the
     // profile editor edits; without an installed default the build processor is told to use its own.
     bool const useDefault = !hasCopy && !_defaultDatabase.empty() && PlatformServices::FileExists(_defaultDatabase);

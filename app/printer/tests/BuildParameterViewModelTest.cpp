@@ -14,7 +14,11 @@
 #include <QQmlEngine>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace
 {
@@ -495,6 +499,57 @@ TEST_F(BuildParameterViewModelTest, APrintersCopyThatCannotBePutInPlaceIsReporte
     EXPECT_EQ(logger.Count("error: Could not copy the printer's profiles to"), 1u);
 }
 
+// Anything but a regular file at the path of a printer's copy is no copy: the database is saved as the copy
+// of the printer it was loaded for, then removed, and the build processor uses its own profiles.
+TEST_F(BuildParameterViewModelTest, WhatIsNoRegularFileIsNoPrintersCopy)
+{
+    struct Row
+    {
+        std::string printer;
+        std::function<bool(std::filesystem::path const&)> make; ///< false where it cannot be made here
+    };
+    std::vector<Row> const rows = {
+        // A null device of the test's own (creating one needs the right to): reading it gives no profiles.
+        {"Device",
+         [](std::filesystem::path const& path) {
+             return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+         }},
+        {"Folder",
+         [](std::filesystem::path const& path) { return std::filesystem::create_directory(path); }}};
+    std::filesystem::path const database = profiles / "fdm.bpprof";
+    List({{"A", 1}, {"Device", 1}, {"Folder", 1}});
+    std::string loaded = "A";
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.printer);
+        if (!row.make(profiles / (row.printer + ".bpprof")))
+            continue;
+        std::ofstream(database) << "edited for " << loaded;
+        client.calls.clear();
+        selection.SelectPrinter(row.printer);
+        EXPECT_EQ(Read(profiles / (loaded + ".bpprof")), "edited for " + loaded);
+        EXPECT_FALSE(std::filesystem::exists(database));
+        EXPECT_EQ(client.calls, std::vector<std::string>{"RequestBuildParameters "});
+        loaded = row.printer;
+    }
+    EXPECT_TRUE(warnings.shown.empty());
+}
+
+// The edits of a printer named like the database survive a printer without a copy of its own.
+TEST_F(BuildParameterViewModelTest, APrinterNamedLikeTheDatabaseKeepsItsProfiles)
+{
+    std::filesystem::path const database = profiles / "fdm.bpprof";
+    List({{"fdm", 1}, {"B", 1}});
+    selection.SelectPrinter("fdm");
+    std::ofstream(database) << "edited for fdm";
+    model->UpdateBuildParameters();
+    selection.SelectPrinter("B");
+    EXPECT_FALSE(std::filesystem::exists(database));
+    selection.SelectPrinter("fdm");
+    EXPECT_EQ(Read(database), "edited for fdm");
+    EXPECT_TRUE(warnings.shown.empty());
+}
+
 TEST(PrinterProfileFileNameTest, NamesStayInsideTheFolder)
 {
     struct Row
@@ -507,6 +562,7 @@ TEST(PrinterProfileFileNameTest, NamesStayInsideTheFolder)
                            Row{"a\\b:c*d?e\"f<g>h|i", "a_b_c_d_e_f_g_h_i.bpprof"},
                            Row{std::string("tab\tnul\0x", 9), "tab_nul_x.bpprof"},
                            Row{".hidden", "_hidden.bpprof"},
+                           Row{"fdm", "fdm_.bpprof"},
                            Row{"Drucker \xC3\xBC", "Drucker \xC3\xBC.bpprof"},
                            Row{std::string(199, 'a') + "\xC3\xBC", std::string(199, 'a') + ".bpprof"}})
         EXPECT_EQ(Printer::PrinterProfileFileName(row.printer), row.file) << row.printer;

@@ -183,7 +183,8 @@ private:
 };
 
 /// A file name for `printer`'s profile copy: the name with path separators, control characters and the
-/// characters file systems refuse replaced by "_", no leading dot, at most 200 bytes, then ".bpprof".
+/// characters file systems refuse replaced by "_", no leading dot, at most 200 bytes, then ".bpprof"; never
+/// the database's own name ("fdm_.bpprof" for "fdm").
 std::string PrinterProfileFileName(std::string const& printer);
 
 } // namespace Printer
