@@ -171,9 +171,10 @@ AutoplacementResult ComputeAutoplacement(std::vector<std::shared_ptr<Part>> cons
     if (int const code = placer.Operate(); code != 0 || !placer.GetSolution(solution))
         return {{}, "The parts could not be placed (nester result " + std::to_string(code) + ")."};
 
-    // The container's origin is the platform's corner moved in by the margin.
+    // The container's origin is the platform's corner moved in by the margin, on the platform's level.
     double const shiftX = p.minX / unitsPerMm + options.platformMargin;
     double const shiftY = p.minY / unitsPerMm + options.platformMargin;
+    double const shiftZ = p.minZ / unitsPerMm;
     std::vector<bool> placed(result.moves.size(), false);
     for (auto const& entry : solution.parts)
     {
@@ -186,7 +187,7 @@ AutoplacementResult ComputeAutoplacement(std::vector<std::shared_ptr<Part>> cons
         MMPoint3d<double> translation;
         t.GetTranslation(translation);
         move.transform = Translated(move.part->GetTransformToWorld(), translation.x + shiftX,
-                                    translation.y + shiftY, translation.z);
+                                    translation.y + shiftY, translation.z + shiftZ);
         placed[found->second] = true;
     }
     for (unsigned long oversized : placer.GetOversizedParts())

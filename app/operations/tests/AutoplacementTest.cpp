@@ -287,6 +287,8 @@ TEST_F(Placement, APartAsTallAsThePrinterIsPlacedOnThePlatform)
         {"on the platform at the origin", {50, 50, 180}, 0, {{0, 200, 0, 200, 0, 180}}, 15},
         {"on a platform round the origin, raised", {40, 30, 180}, 20, {{-100, 100, -60, 60, 0, 180}}, 15},
         {"on a printer taller than wide, wide margin", {30, 20, 250}, 0, {{0, 100, 0, 100, 0, 250}}, 20},
+        {"on a platform above z 0", {50, 50, 180}, 0, {{0, 200, 0, 200, 2, 182}}, 15},
+        {"on a platform below z 0, raised", {50, 50, 180}, 5, {{0, 200, 0, 200, -3, 177}}, 15},
     };
     ImportBoxes(1);
     std::shared_ptr<Part> const part = parts.GetAllParts()[0];
