@@ -51,22 +51,22 @@ void PartThumbnail::setApplicationContext(QVariant const& value)
 {
     if (value == _contextValue)
         return;
+    bool const wasUpdating = getUpdatingImage();
     if (qobject_cast<ApplicationContextBaseQt*>(value.value<QObject*>()) != nullptr)
     {
         _contextValue = value;
         _context = nullptr;
     }
-    _UpdateShown();
-    _RegisterPartUpdate();
+    _Repaint(wasUpdating, _RegisterPartUpdate());
 }
 
 void PartThumbnail::setPartId(int id)
 {
     if (id == _partId)
         return;
+    bool const wasUpdating = getUpdatingImage();
     _partId = id;
-    _UpdateShown();
-    _RegisterPartUpdate();
+    _Repaint(wasUpdating, _RegisterPartUpdate());
 }
 
 bool PartThumbnail::getUpdatingImage() const
@@ -96,15 +96,18 @@ void PartThumbnail::_Unregister()
     _registration->part.reset();
 }
 
-void PartThumbnail::_RegisterPartUpdate()
+bool PartThumbnail::_RegisterPartUpdate()
 {
     _Unregister();
     if (_partId == -1 || !_contextValue.isValid())
-        return;
-    emit updatingImageChanged();
+        return false;
     std::shared_ptr<Part> const part = _GetPart();
     if (!part)
-        return;
+    {
+        // No such part: nothing of the previous one stays on show.
+        _TakeImage(QImage());
+        return true;
+    }
     Part* const raw = part.get();
     _registration->handler = part->AddDataChangedHandler([gate = _gate, raw](Part::DataChanged const& change) {
         // The pixels as they are now, shown on the item's thread when its event loop next turns.
@@ -120,36 +123,37 @@ void PartThumbnail::_RegisterPartUpdate()
             [item = QPointer<PartThumbnail>(gate->item), image, invalidated] {
                 if (!item)
                     return;
+                bool const wasUpdating = item->getUpdatingImage();
                 if (invalidated)
                 {
                     item->_updating = true;
-                    item->_UpdateShown();
-                    emit item->updatingImageChanged();
-                    item->update();
+                    item->_Repaint(wasUpdating, true);
                     return;
                 }
-                item->_ShowImage(image);
+                item->_TakeImage(image);
+                item->_Repaint(wasUpdating, !image.isNull());
             },
             Qt::QueuedConnection);
     });
     _registration->part = part;
     // A row made anew (while the list scrolls) shows the stored picture at once.
-    _ShowImage(CopyThumbnail(*part));
+    _TakeImage(CopyThumbnail(*part));
+    return true;
 }
 
-void PartThumbnail::_ShowImage(QImage image)
+void PartThumbnail::_TakeImage(QImage image)
 {
-    _updating = true;
-    if (image.isNull())
-    {
-        _UpdateShown();
-        return;
-    }
-    _image = std::move(image);
-    _updating = false;
+    _updating = image.isNull();
+    if (!_updating)
+        _image = std::move(image);
+}
+
+void PartThumbnail::_Repaint(bool wasUpdating, bool announce)
+{
     _UpdateShown();
-    emit updatingImageChanged();
     update();
+    if (announce || getUpdatingImage() != wasUpdating)
+        emit updatingImageChanged();
 }
 
 void PartThumbnail::_UpdateShown()

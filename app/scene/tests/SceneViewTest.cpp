@@ -709,6 +709,91 @@ bool IsGreen(QColor const& c)
     return c.green() > c.red() + 60 && c.green() > c.blue() + 60;
 }
 
+/// What happens to a part-list row that shows the green picture of one part.
+struct ThumbnailRowCase
+{
+    char const* what;
+    std::function<void(PartThumbnail& item, Part& pictured, Part& bare)> change;
+};
+
+void PrintTo(ThumbnailRowCase const& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class PartThumbnailRow : public SceneView, public testing::WithParamInterface<ThumbnailRowCase>
+{
+};
+
+TEST_P(PartThumbnailRow, LeavesNothingOfThePreviousPictureOnScreen)
+{
+    // Parts without meshes: the scene renders no thumbnails of its own for them.
+    auto pictured = std::make_shared<Part>("pictured"), bare = std::make_shared<Part>("bare");
+    _context->GetPartDatabase().AddPart(pictured);
+    _context->GetPartDatabase().AddPart(bare);
+    std::vector<unsigned char> green(72 * 72 * 4);
+    for (std::size_t i = 0; i < green.size(); i += 4)
+        green[i] = 0, green[i + 1] = 200, green[i + 2] = 0, green[i + 3] = 255;
+    pictured->SetThumbnail(ThumbnailImage{72, 72, green.data()});
+
+    // The row reads m_updating_image through a binding, as the part list's rows do: it sees only what the
+    // item announces.
+    RegisterSceneQmlTypes();
+    QQuickView row;
+    row.setColor(Qt::white);
+    QQmlComponent component(row.engine());
+    component.setData("import QtQuick 2.15\nimport trevalis.scene 1.0\n"
+                      "Item { width: 72; height: 72\n"
+                      "  property bool waiting: thumb.m_updating_image\n"
+                      "  PartThumbnail { id: thumb; objectName: \"thumb\"; anchors.fill: parent } }\n",
+                      QUrl());
+    auto* root = qobject_cast<QQuickItem*>(component.create());
+    ASSERT_NE(nullptr, root) << component.errorString().toStdString();
+    row.setContent(QUrl(), &component, root);
+    auto* thumb = root->findChild<PartThumbnail*>(QStringLiteral("thumb"));
+    ASSERT_NE(nullptr, thumb);
+    thumb->setApplicationContext(QVariant::fromValue(static_cast<QObject*>(_base.get())));
+    thumb->setPartId(static_cast<int>(pictured->GetID()));
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    std::string const shots = SceneViewTest::ScratchFolder() + "/thumbnail-row-" + GetParam().what;
+    QImage const before = row.grabWindow().convertToFormat(QImage::Format_ARGB32);
+    before.save(QString::fromStdString(shots + "-before.png"));
+    ASSERT_EQ(before.width() * before.height(), Count(before, IsGreen));
+    ASSERT_FALSE(root->property("waiting").toBool());
+
+    GetParam().change(*thumb, *pictured, *bare);
+    // A change of the part's picture reaches the item when its event loop next turns.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thumb->getUpdatingImage(); }, 5000));
+    QImage const after = row.grabWindow().convertToFormat(QImage::Format_ARGB32);
+    after.save(QString::fromStdString(shots + "-after.png"));
+    EXPECT_EQ(0, Count(after, IsGreen)) << "the previous picture stays on screen";
+    EXPECT_EQ(after.width() * after.height(), Count(after, [](QColor const& c) { return c == Qt::white; }));
+    EXPECT_TRUE(root->property("waiting").toBool()) << "the row is not told that no picture is shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, PartThumbnailRow,
+    testing::Values(
+        ThumbnailRowCase{
+            "another-part-without-a-picture",
+            [](PartThumbnail& item, Part&, Part& bare) { item.setPartId(static_cast<int>(bare.GetID())); }},
+        ThumbnailRowCase{"a-part-not-in-the-list",
+                         [](PartThumbnail& item, Part& pictured, Part& bare) {
+                             item.setPartId(
+                                 static_cast<int>(std::max(pictured.GetID(), bare.GetID()) + 1000));
+                         }},
+        ThumbnailRowCase{"no-part", [](PartThumbnail& item, Part&, Part&) { item.setPartId(-1); }},
+        ThumbnailRowCase{"its-picture-removed",
+                         [](PartThumbnail&, Part& pictured, Part&) { pictured.SetThumbnail({}); }},
+        ThumbnailRowCase{"its-picture-invalidated",
+                         [](PartThumbnail&, Part& pictured, Part&) { pictured.InvalidateThumbnail(); }}),
+    [](testing::TestParamInfo<ThumbnailRowCase> const& info) {
+        std::string name = info.param.what;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
 /// Passes everything to the frame's queue and counts the renderables appended.
 class CountingQueue final : public TrevSDK::Rendering::IRenderQueue
 {

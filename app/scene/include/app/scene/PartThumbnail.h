@@ -45,10 +45,15 @@ private:
     };
 
     std::shared_ptr<Part> _GetPart();
-    void _RegisterPartUpdate();
+    /// Moves the registration to the part named by the identifier and takes its stored picture; false (and
+    /// nothing registered) without a part identifier or a context.
+    bool _RegisterPartUpdate();
     void _Unregister();
-    /// Shows a copy of the part's pixels (bottom row first, RGBA); an empty picture shows nothing new.
-    void _ShowImage(QImage image);
+    /// Takes the part's picture, turned top row first; a null one leaves the item blank until the next.
+    void _TakeImage(QImage image);
+    /// Hands what is to be shown to paint() and asks for a repaint; tells the view when it is `announce`d or
+    /// when m_updating_image differs from `wasUpdating`.
+    void _Repaint(bool wasUpdating, bool announce);
     /// Hands what paint() draws (the picture, or none while it must stay blank) to the render thread.
     void _UpdateShown();
 
