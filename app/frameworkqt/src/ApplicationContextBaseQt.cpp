@@ -10,10 +10,17 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 
+#include <clocale>
+
 ApplicationContextBaseQt::ApplicationContextBaseQt(QObject*) : QObject(nullptr) {}
 
 ApplicationContextBaseQt::ApplicationContextBaseQt(QGuiApplication& application, QQmlEngine& engine) : QObject(nullptr)
 {
+    // Qt's application took the C library's locale from the environment; in a locale with a decimal comma
+    // the C and C++ number conversions (printer reports, preferences, G-code values) would read "60.25" as
+    // 60 or write "0,5". Numbers between programs and in files keep the C form; the views format and read
+    // numbers for the user through QLocale and their own locales, which this leaves alone.
+    std::setlocale(LC_NUMERIC, "C");
     connect(&application, &QGuiApplication::lastWindowClosed, this, &ApplicationContextBaseQt::OnApplicationClosed);
     connect(this, &ApplicationContextBaseQt::_DoUIThreadWork, this, &ApplicationContextBaseQt::OnUIThreadWork,
             Qt::QueuedConnection);

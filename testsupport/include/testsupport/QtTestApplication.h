@@ -10,6 +10,7 @@
 
 #include <dlfcn.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -49,6 +50,8 @@ inline QGuiApplication& MakeQtTestApplication(char const* name)
         static int argc = 1;
         static char* argv[] = {program.data(), nullptr};
         held = std::make_unique<QGuiApplication>(argc, argv);
+        // As the programs do once their application is made: numbers in the C form whatever the locale.
+        std::setlocale(LC_NUMERIC, "C");
         ::testing::AddGlobalTestEnvironment(new QtTestApplicationDetail::Ending);
     }
     return *held;
