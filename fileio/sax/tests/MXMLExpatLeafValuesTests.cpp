@@ -8,14 +8,15 @@
 #include "fileio/sax/MSAXError.h"
 #include "fileio/sax/MXMLExpat.h"
 #include "fileio/sax/XMLLeafValues.h"
+#include "common/threads/AllowedThreads.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -159,7 +160,9 @@ std::vector<Case> Cases()
 
 TEST(LeafValues, ReaderTakesWhatItsOwnParserGives)
 {
-    bool const threads = std::thread::hardware_concurrency() > 1;
+    // The parser splits only where the process may run more than one thread (an affinity mask may allow
+    // one core of many).
+    bool const threads = TrevSDK::Common::Threads::AllowedThreads(std::numeric_limits<std::size_t>::max(), 1) > 1;
     auto const converter = std::make_shared<Converter>();
     for (Case const& c : Cases())
         for (std::size_t piece : {std::size_t{65536}, c.text.size()})

@@ -7,12 +7,13 @@
 
 #include "fileio/sax/MSAXError.h"
 #include "fileio/sax/MXMLExpat.h"
+#include "common/threads/AllowedThreads.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -190,7 +191,9 @@ std::vector<Case> Cases()
 
 TEST(ParallelElements, ReaderSeesWhatItsOwnParserGives)
 {
-    bool const threads = std::thread::hardware_concurrency() > 1;
+    // The parser splits only where the process may run more than one thread (an affinity mask may allow
+    // one core of many).
+    bool const threads = TrevSDK::Common::Threads::AllowedThreads(std::numeric_limits<std::size_t>::max(), 1) > 1;
     for (Case const& c : Cases())
         for (std::size_t piece : {std::size_t{65536}, std::size_t{4099}, c.text.size()})
         {

@@ -5,13 +5,14 @@
 #include "fileio/sax/ISAXPersist.h"
 #include "fileio/sax/SAXReader.h"
 #include "fileio/sax/XMLLeafValues.h"
+#include "common/threads/AllowedThreads.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -109,7 +110,9 @@ TEST(SAXReaderLeafValues, ElementsAfterTheListKeepTheirNumbersAndHandlers)
     Log const serial = Read(text, false);
     Log const parallel = Read(text, true);
     EXPECT_EQ(serial.taken, 0u);
-    if (std::thread::hardware_concurrency() > 1)
+    // The reader splits only where the process may run more than one thread (an affinity mask may allow
+    // one core of many).
+    if (TrevSDK::Common::Threads::AllowedThreads(std::numeric_limits<std::size_t>::max(), 1) > 1)
     {
         EXPECT_GT(parallel.taken, 0u);
     }
