@@ -166,14 +166,16 @@ TEST_F(Placement, NothingMovesWithoutPrinterRoomOrSensibleOptions)
     EXPECT_EQ(parts.GetAllParts()[0]->GetBoundingBox(), before);
 }
 
-/// A part too large for the printer, or one that finds no room on the platform, raised above it or not:
-/// where it ends and what the user is told. The 10 mm cube of the fixture is scaled to each row's size.
-TEST_F(Placement, APartTooLargeStandsAtThePlatformsCentreAndOneWithoutRoomBehindItEachNamed)
+/// A part too large for the printer, one that finds no room on the platform, and one exactly as tall as the
+/// printer, which fits it, raised above the platform or not: where it ends and what the user is told. The
+/// 10 mm cube of the fixture is scaled to each row's size.
+TEST_F(Placement, WhereAPartEndsAndWhatTheUserIsTold)
 {
     enum class Where
     {
-        Centred, ///< its footprint's middle on the platform's middle
-        Behind,  ///< laid out behind the platform
+        Centred,    ///< its footprint's middle on the platform's middle
+        Behind,     ///< laid out behind the platform
+        OnPlatform, ///< placed on the platform inside its margins, like any part that fits
     };
     struct Row
     {
@@ -219,6 +221,41 @@ TEST_F(Placement, APartTooLargeStandsAtThePlatformsCentreAndOneWithoutRoomBehind
          "Part \"cube_ascii\" is larger than the build volume: 1000 mm wide, 992 mm more than the printer's "
          "8 mm; "
          "1000 mm deep, 992 mm more than the printer's 8 mm."},
+        {"as tall as the printer, at the origin",
+         {50, 50, 180},
+         0,
+         {{0, 200, 0, 200, 0, 180}},
+         {10, 15},
+         Where::OnPlatform,
+         ""},
+        {"as tall as the printer, round the origin, raised",
+         {40, 30, 180},
+         20,
+         {{-100, 100, -60, 60, 0, 180}},
+         {10, 15},
+         Where::OnPlatform,
+         ""},
+        {"as tall as a printer taller than wide, wide margin",
+         {30, 20, 250},
+         0,
+         {{0, 100, 0, 100, 0, 250}},
+         {10, 20},
+         Where::OnPlatform,
+         ""},
+        {"as tall as the printer, on a platform above z 0",
+         {50, 50, 180},
+         0,
+         {{0, 200, 0, 200, 2, 182}},
+         {10, 15},
+         Where::OnPlatform,
+         ""},
+        {"as tall as the printer, on a platform below z 0, raised",
+         {50, 50, 180},
+         5,
+         {{0, 200, 0, 200, -3, 177}},
+         {10, 15},
+         Where::OnPlatform,
+         ""},
     };
     ImportBoxes(1);
     std::shared_ptr<Part> const part = parts.GetAllParts()[0];
@@ -234,13 +271,26 @@ TEST_F(Placement, APartTooLargeStandsAtThePlatformsCentreAndOneWithoutRoomBehind
         ASSERT_TRUE(result.Ok()) << row.name << ": " << result.error;
         ApplyAutoplacement(result);
         auto const box = part->GetBoundingBox();
-        EXPECT_NEAR(box[2], row.platform.values[4], 1e-6)
+        // The voxel nester's solution may lift a part by a few internal units (0.001 mm here), and the box of
+        // a part it moved is kept in internal units (0.0001 mm), each side rounded on its own.
+        bool const nested = row.where == Where::OnPlatform;
+        EXPECT_NEAR(box[2], row.platform.values[4], nested ? 0.01 : 1e-6)
             << row.name << ": its bottom on the platform's level";
         for (int axis = 0; axis < 3; ++axis)
-            EXPECT_NEAR(box[axis + 3] - box[axis], row.size[axis], 1e-6)
+            EXPECT_NEAR(box[axis + 3] - box[axis], row.size[axis], nested ? 2e-4 : 1e-6)
                 << row.name << ": moved, not turned or scaled";
         std::string const detail = DescribeUnplaced(result);
-        if (row.where == Where::Behind)
+        if (nested)
+        {
+            double const margin = row.options.platformMargin;
+            EXPECT_GE(box[0], row.platform.values[0] + margin - 1e-6) << row.name;
+            EXPECT_LE(box[3], row.platform.values[1] - margin + 1e-6) << row.name;
+            EXPECT_GE(box[1], row.platform.values[2] + margin - 1e-6) << row.name;
+            EXPECT_LE(box[4], row.platform.values[3] - margin + 1e-6) << row.name;
+            EXPECT_TRUE(result.behind.empty()) << row.name;
+            EXPECT_EQ(detail, "") << row.name;
+        }
+        else if (row.where == Where::Behind)
         {
             // The region behind the platform starts at its maximum y plus the margin, and the nester keeps
             // the margin inside the region too: the lone part lies in its corner, twice the margin behind.
@@ -267,56 +317,6 @@ TEST_F(Placement, APartTooLargeStandsAtThePlatformsCentreAndOneWithoutRoomBehind
             EXPECT_TRUE(result.oversized.empty()) << row.name << ": " << result.oversized.front();
         else
             EXPECT_EQ(result.oversized, std::vector<std::string>{row.told}) << row.name;
-    }
-}
-
-/// A part exactly as tall as the printer fits it: it is placed on the platform, inside the margins, like any
-/// shorter part, and neither named as larger than the printer nor laid out behind the platform. The 10 mm
-/// cube of the fixture is scaled to each row's size and starts off the platform.
-TEST_F(Placement, APartAsTallAsThePrinterIsPlacedOnThePlatform)
-{
-    struct Row
-    {
-        char const* name;
-        std::array<double, 3> size; ///< mm
-        double raisedBy;            ///< mm above the platform's level before the placement
-        PlatformInfo platform;
-        double margin;
-    };
-    Row const rows[] = {
-        {"on the platform at the origin", {50, 50, 180}, 0, {{0, 200, 0, 200, 0, 180}}, 15},
-        {"on a platform round the origin, raised", {40, 30, 180}, 20, {{-100, 100, -60, 60, 0, 180}}, 15},
-        {"on a printer taller than wide, wide margin", {30, 20, 250}, 0, {{0, 100, 0, 100, 0, 250}}, 20},
-        {"on a platform above z 0", {50, 50, 180}, 0, {{0, 200, 0, 200, 2, 182}}, 15},
-        {"on a platform below z 0, raised", {50, 50, 180}, 5, {{0, 200, 0, 200, -3, 177}}, 15},
-    };
-    ImportBoxes(1);
-    std::shared_ptr<Part> const part = parts.GetAllParts()[0];
-    for (Row const& row : rows)
-    {
-        SCOPED_TRACE(row.name);
-        MMTransformMatrix start;
-        start.MakeScale3D(row.size[0] / 10.0, row.size[1] / 10.0, row.size[2] / 10.0);
-        start.AddTranslation(MMPoint3d<double>(300.0, -200.0, row.platform.values[4] + row.raisedBy));
-        part->SetTransformToWorld(start);
-        platform = row.platform;
-        options = AutoplacementOptions(10.0, row.margin);
-        auto const result = Place();
-        ASSERT_TRUE(result.Ok()) << result.error;
-        EXPECT_TRUE(result.behind.empty());
-        EXPECT_TRUE(result.oversized.empty());
-        EXPECT_EQ(DescribeUnplaced(result), "");
-        ApplyAutoplacement(result);
-        auto const box = part->GetBoundingBox();
-        EXPECT_GE(box[0], row.platform.values[0] + row.margin - 1e-6);
-        EXPECT_LE(box[3], row.platform.values[1] - row.margin + 1e-6);
-        EXPECT_GE(box[1], row.platform.values[2] + row.margin - 1e-6);
-        EXPECT_LE(box[4], row.platform.values[3] - row.margin + 1e-6);
-        // The voxel nester's solution may lift a part by a few internal units (0.001 mm here).
-        EXPECT_NEAR(box[2], row.platform.values[4], 0.01) << "its bottom on the platform's level";
-        // The part's box is kept in internal units (0.0001 mm), each side rounded on its own.
-        for (int axis = 0; axis < 3; ++axis)
-            EXPECT_NEAR(box[axis + 3] - box[axis], row.size[axis], 2e-4) << "moved, not turned or scaled";
     }
 }
 
