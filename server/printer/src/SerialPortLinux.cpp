@@ -101,6 +101,7 @@ bool PrinterSerialPortIOMacImpl::OnOpen(std::string const& path)
         return false;
     auto fail = [this] {
         int const error = errno; // the caller tells the user why
+        ::ioctl(_fd, TIOCNXCL); // releases the claim where it was made
         ::close(_fd);
         _fd = -1;
         errno = error;
@@ -150,6 +151,9 @@ void PrinterSerialPortIOMacImpl::OnClose()
 {
     if (_fd >= 0)
     {
+        // The claim outlives the descriptor where the terminal stays (a pseudo-terminal whose other side is
+        // still open, as a printer host's virtual port): released, the next open finds the port free.
+        ::ioctl(_fd, TIOCNXCL);
         ::close(_fd);
         _fd = -1;
     }

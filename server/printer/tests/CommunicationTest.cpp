@@ -94,6 +94,38 @@ TEST(Communication, PortIsOpenedExclusively)
     EXPECT_EQ(WEXITSTATUS(status), 0) << "a second open of the held port did not fail with EBUSY";
 }
 
+TEST(Communication, AClosedPortIsFreeForTheNextOpen)
+{
+    // A pseudo-terminal keeps its exclusive claim while its other side is open: closing the port must
+    // release it, or a second connection to the same virtual port would find it in use.
+    FakePrinter fake("released");
+    auto log = CreateLogger("x");
+    {
+        IOAdapter first(*log, fake.Port(), 115200, false, fake.Sys(), fake.Dev());
+        ASSERT_TRUE(first.IsOpen());
+    }
+    if (::geteuid() != 0)
+    {
+        IOAdapter second(*log, fake.Port(), 115200, false, fake.Sys(), fake.Dev());
+        EXPECT_TRUE(second.IsOpen());
+        return;
+    }
+    // Root passes any claim: the second open is tried as an unprivileged user.
+    ASSERT_EQ(::chmod(fake.Port().c_str(), 0666), 0);
+    pid_t const child = ::fork();
+    if (child == 0)
+    {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        int const fd = ::open(fake.Port().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ::_exit(fd >= 0 ? 0 : 1);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the port was still claimed after it was closed";
+}
+
 // Runs `body` on a thread of its own without the capabilities in `dropped` (capabilities belong to
 // a thread on Linux), so that root meets the refusals an ordinary user meets.
 void WithoutCapabilities(std::vector<int> const& dropped, std::function<void()> const& body)
