@@ -65,33 +65,41 @@ TEST(Communication, SilentPrinterFailsTheHandshake)
     EXPECT_NE(c.comm->GetState(), EState::Idle);
 }
 
+// What another program's open of the port meets now: 0 when it opens the port, else the error number. An
+// ordinary user is stopped by an exclusive claim, root is not: run as root, the open is made by an
+// unprivileged user in a child, who may open the terminal by its mode but not past a claim.
+int OpenByAnotherProgram(FakePrinter& fake)
+{
+    auto const open = [&fake] {
+        int const fd = ::open(fake.Port().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        int const error = fd < 0 ? errno : 0;
+        if (fd >= 0)
+            ::close(fd);
+        return error;
+    };
+    if (::geteuid() != 0)
+        return open();
+    if (::chmod(fake.Port().c_str(), 0666) != 0)
+        return -1;
+    pid_t const child = ::fork();
+    if (child == 0)
+    {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(255);
+        ::_exit(std::min(open(), 254));
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST(Communication, PortIsOpenedExclusively)
 {
     FakePrinter fake("exclusive");
     auto log = CreateLogger("x");
     IOAdapter first(*log, fake.Port(), 115200, false, fake.Sys(), fake.Dev());
     ASSERT_TRUE(first.IsOpen());
-    if (::geteuid() != 0)
-    {
-        IOAdapter second(*log, fake.Port(), 115200, false, fake.Sys(), fake.Dev());
-        EXPECT_FALSE(second.IsOpen());
-        return;
-    }
-    // Root passes TIOCEXCL: try the second open as an unprivileged user, who may open the
-    // terminal by its mode but not past the exclusive claim.
-    ASSERT_EQ(::chmod(fake.Port().c_str(), 0666), 0);
-    pid_t const child = ::fork();
-    if (child == 0)
-    {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(3);
-        int const fd = ::open(fake.Port().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        ::_exit(fd < 0 && errno == EBUSY ? 0 : 1);
-    }
-    int status = -1;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "a second open of the held port did not fail with EBUSY";
+    EXPECT_EQ(OpenByAnotherProgram(fake), EBUSY) << "a second open of the held port did not fail with EBUSY";
 }
 
 TEST(Communication, AClosedPortIsFreeForTheNextOpen)
@@ -104,26 +112,7 @@ TEST(Communication, AClosedPortIsFreeForTheNextOpen)
         IOAdapter first(*log, fake.Port(), 115200, false, fake.Sys(), fake.Dev());
         ASSERT_TRUE(first.IsOpen());
     }
-    if (::geteuid() != 0)
-    {
-        IOAdapter second(*log, fake.Port(), 115200, false, fake.Sys(), fake.Dev());
-        EXPECT_TRUE(second.IsOpen());
-        return;
-    }
-    // Root passes any claim: the second open is tried as an unprivileged user.
-    ASSERT_EQ(::chmod(fake.Port().c_str(), 0666), 0);
-    pid_t const child = ::fork();
-    if (child == 0)
-    {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(3);
-        int const fd = ::open(fake.Port().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        ::_exit(fd >= 0 ? 0 : 1);
-    }
-    int status = -1;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the port was still claimed after it was closed";
+    EXPECT_EQ(OpenByAnotherProgram(fake), 0) << "the port was still claimed after it was closed";
 }
 
 // Runs `body` on a thread of its own without the capabilities in `dropped` (capabilities belong to
