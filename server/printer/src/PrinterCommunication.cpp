@@ -427,16 +427,17 @@ public:
         std::deque<Response> batch;
         if (!_replies.ReadAll(batch, timeoutMs))
             return false;
-        // Only an ok names a line the printer has: a skip may name a line it discarded while it waited for
-        // another one.
+        // A request for a line the printer acknowledged before it in the batch, or one already asked for
+        // in the batch, is stale. Only an ok names a line the printer has: a skip may name a line it
+        // discarded while it waited for another one. A request followed by the ok of its line stays: until
+        // that ok, the printer waits for the line and discards the later ones, and their skips say so.
         std::set<int32_t> acknowledged;
-        for (auto const& r : batch)
-            if (r.GetKind() == Response::Ok)
-                acknowledged.insert(r.GetNumber());
         std::set<int32_t> passed;
         responses.clear();
         for (auto& r : batch)
         {
+            if (r.GetKind() == Response::Ok)
+                acknowledged.insert(r.GetNumber());
             if (r.GetKind() == Response::Resend)
             {
                 if (acknowledged.count(r.GetNumber()) || passed.count(r.GetNumber()))
