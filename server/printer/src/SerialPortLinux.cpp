@@ -101,9 +101,7 @@ bool PrinterSerialPortIOMacImpl::OnOpen(std::string const& path)
         return false;
     auto fail = [this] {
         int const error = errno; // the caller tells the user why
-        ::ioctl(_fd, TIOCNXCL); // releases the claim where it was made
-        ::close(_fd);
-        _fd = -1;
+        OnClose();
         errno = error;
         return false;
     };
